@@ -1,5 +1,6 @@
 #pragma once
 
+#include "arp/CNameResolver.h"
 #include "arp/IArpListSink.h"
 #include "platform/INetworkServices.h"
 #include "vendor/CVendorDatabase.h"
@@ -10,7 +11,9 @@
 #include <thread>
 
 // Rebuilds the neighbour list from a fresh snapshot, then waits one period,
-// on a worker thread of its own.
+// on a worker thread of its own. A pass lists every row at once, with the
+// name last learned for its address or its IP text; the names are asked for
+// concurrently and each answer updates its lines when it comes.
 class CArpRefresher
 {
 public:
@@ -20,6 +23,7 @@ public:
         std::shared_ptr<CVendorDatabase> vendors;
         std::shared_ptr<IArpListSink> sink;
         std::function<void(int result)> passFinished; // optional, called on the worker
+        std::shared_ptr<CNameResolver> names;         // optional: one over net by default
     };
 
     CArpRefresher(Services services, std::chrono::milliseconds period);
@@ -37,7 +41,10 @@ public:
 
     // One pass on the calling thread: 1 when a snapshot was listed, 0 when
     // none could be had (the list is then empty), -1 when stopped midway.
+    // Returns once the list has its rows; names follow.
     int RefreshArpList();
+
+    CNameResolver& Names() const;
 
     struct State;
 
