@@ -1,0 +1,38 @@
+#pragma once
+
+#include "arp/CChangeTracker.h"
+
+#include <nlohmann/json.hpp>
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+class INetworkServices;
+class CVendorDatabase;
+
+namespace qv {
+
+struct WatchOptions
+{
+    bool json = false;
+    std::optional<std::string> state;
+    std::optional<std::string> metrics;
+};
+
+// quorvane --watch on this system: events until interrupted; the exit status.
+int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& options, std::ostream& out,
+          std::ostream& err);
+
+// One event as --watch prints it, a tab-separated line or a JSON object.
+std::string WatchLine(const CChangeTracker::Event& event, CVendorDatabase& vendors);
+std::string WatchJson(const CChangeTracker::Event& event, const CChangeTracker& tracker,
+                      CVendorDatabase& vendors);
+
+// The vendor data, and once on stderr what of a newer download could not be used.
+void LoadVendors(CVendorDatabase& vendors, std::ostream& err);
+
+// The name of interface ifindex, or null when it has none now.
+nlohmann::ordered_json InterfaceJson(int ifindex);
+
+} // namespace qv
