@@ -6,6 +6,8 @@
 #include "arp/CNameResolver.h"
 #include "arp/CWatchState.h"
 #include "platform/AddressText.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
 #include "vendor/CVendorDatabase.h"
@@ -20,6 +22,7 @@
 #include <map>
 #include <ctime>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -176,19 +179,41 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
 
 } // namespace
 
-int RestoreWatchState(const WatchOptions& options, CChangeTracker& tracker, std::ostream& err)
+int RestoreWatchState(const WatchOptions& options, CChangeTracker& tracker, FileLock& lock, std::ostream& err)
 {
+    for (const auto& path : {options.state, options.metrics}) {
+        if (!path)
+            continue;
+        const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder.empty() ? "." : folder, error)) {
+            err << "quorvane: " << QuoteForMessage(*path) << ": its folder does not exist\n";
+            return 2;
+        }
+    }
+    if (options.metrics)
+        RemoveStaleTemporaries(*options.metrics, 60);
     if (!options.state)
         return 0;
-    std::string problem;
     const std::string file = QuoteForMessage(*options.state);
-    switch (CWatchState(*options.state).Read(tracker, problem)) {
+    std::string problem;
+    if (!lock.Take(*options.state + ".lock", problem)) {
+        err << "quorvane: " << file << " is " << problem << "; one watch a state file\n";
+        return 2;
+    }
+    // Under the lock, any temporary of ours is a killed write's.
+    RemoveStaleTemporaries(*options.state, 0);
+    std::string keptAs;
+    switch (CWatchState(*options.state).Read(tracker, problem, &keptAs)) {
     case CWatchState::Load::Foreign:
         err << "quorvane: " << file << " is not a quorvane state file (" << problem << "); left as it is\n";
         return 2;
+    case CWatchState::Load::Refused:
+        err << "quorvane: " << file << " cannot be read as a state file (" << problem << "); left as it is\n";
+        return 2;
     case CWatchState::Load::Damaged:
-        err << "quorvane: " << file << " is damaged (" << problem << "); kept as " << file
-            << ".bad, starting afresh\n";
+        err << "quorvane: " << file << " is damaged (" << problem << "); kept as " << QuoteForMessage(keptAs)
+            << ", starting afresh\n";
         return 0;
     case CWatchState::Load::Loaded:
         return 1;
@@ -217,8 +242,7 @@ std::string WatchLine(const CChangeTracker::Event& event, CVendorDatabase& vendo
     return line + '\n';
 }
 
-std::string WatchJson(const CChangeTracker::Event& event, const CChangeTracker& tracker,
-                      CVendorDatabase& vendors)
+std::string WatchJson(const CChangeTracker::Event& event, CVendorDatabase& vendors)
 {
     json object = {{"time", CWatchState::TimeText(event.when)},
                    {"event", CChangeTracker::KindName(event.kind)},
@@ -234,8 +258,8 @@ std::string WatchJson(const CChangeTracker::Event& event, const CChangeTracker& 
     }
     if (event.kind == CChangeTracker::Kind::Shared)
         object["other_ip"] = event.other.Text();
-    if (const CChangeTracker::History* history = tracker.Find(event.addr))
-        object["interface"] = InterfaceJson(history->ifindex);
+    if (event.ifindex != 0)
+        object["interface"] = InterfaceJson(event.ifindex);
     return object.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
 }
 

@@ -13,6 +13,8 @@ class CVendorDatabase;
 
 namespace qv {
 
+class FileLock;
+
 struct WatchOptions
 {
     bool json = false;
@@ -26,13 +28,15 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
 
 // One event as --watch prints it, a tab-separated line or a JSON object.
 std::string WatchLine(const CChangeTracker::Event& event, CVendorDatabase& vendors);
-std::string WatchJson(const CChangeTracker::Event& event, const CChangeTracker& tracker,
-                      CVendorDatabase& vendors);
+std::string WatchJson(const CChangeTracker::Event& event, CVendorDatabase& vendors);
 
-// What --state FILE remembered, into tracker: 1 when it held stations,
-// 0 when there were none to restore (a damaged file is told on err and
-// kept aside), 2 when the file is not ours and the watch must not start.
-int RestoreWatchState(const WatchOptions& options, CChangeTracker& tracker, std::ostream& err);
+// What --state FILE remembered, into tracker, with lock taken on it for
+// the watch's life: 1 when it held stations, 0 when there were none to
+// restore (a damaged file is told on err and kept aside), 2 when the watch
+// must not start (the file is not ours or cannot be read, another watch
+// holds it, the folder of a file is missing).
+int RestoreWatchState(const WatchOptions& options, CChangeTracker& tracker, FileLock& lock,
+                      std::ostream& err);
 
 // The vendor data, and once on stderr what of a newer download could not be used.
 void LoadVendors(CVendorDatabase& vendors, std::ostream& err);

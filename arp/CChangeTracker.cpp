@@ -1,6 +1,9 @@
 #include "arp/CChangeTracker.h"
 
+#include <algorithm>
 #include <cstring>
+
+using Station = CChangeTracker::Station;
 
 CChangeTracker::CChangeTracker(std::size_t maxAddresses) : m_maxAddresses(maxAddresses > 0 ? maxAddresses : 1)
 {
@@ -11,6 +14,11 @@ std::size_t CChangeTracker::MacHash::operator()(const Mac& mac) const
     std::uint64_t value = 0;
     std::memcpy(&value, mac.data(), mac.size());
     return std::hash<std::uint64_t>()(value);
+}
+
+std::size_t CChangeTracker::StationHash::operator()(const Station& station) const
+{
+    return station.addr.Hash() ^ (static_cast<std::size_t>(station.ifindex) * 0x9E3779B97F4A7C15ull);
 }
 
 const char* CChangeTracker::KindName(Kind kind)
@@ -30,9 +38,49 @@ const char* CChangeTracker::KindName(Kind kind)
     return "";
 }
 
-CChangeTracker::Entry& CChangeTracker::Touch(const qv::IpAddress& addr, bool& created)
+bool CChangeTracker::IsGateway(const Station& station) const
 {
-    auto it = m_entries.find(addr);
+    if (station.addr.IsV6())
+        return m_routers6.count(station) != 0;
+    return m_gateway.addr.V4() != 0 && station.addr == m_gateway.addr &&
+           (m_gateway.ifindex == 0 || m_gateway.ifindex == station.ifindex);
+}
+
+// Remembered as a gateway for good, so never evicted; IPv6 routers only up
+// to their bound.
+void CChangeTracker::MarkGateway(const Station& station)
+{
+    if (m_gateways.count(station))
+        return;
+    if (station.addr.IsV6()) {
+        if (m_nPinnedRouters6 >= kMaxPinnedRouters6)
+            return;
+        ++m_nPinnedRouters6;
+    }
+    m_gateways.insert(station);
+    const auto it = m_entries.find(station);
+    if (it != m_entries.end())
+        Pin(it->second);
+}
+
+void CChangeTracker::TakeKeptAside(const Station& station, Entry& entry)
+{
+    const auto kept = std::find_if(m_keptAside.begin(), m_keptAside.end(),
+                                   [&](const KeptAside& k) { return k.addr == station.addr; });
+    if (kept == m_keptAside.end())
+        return;
+    entry.history = kept->history;
+    entry.history.ifindex = station.ifindex;
+    entry.history.changed = false;
+    const bool gateway = kept->gateway;
+    m_keptAside.erase(kept);
+    if (gateway)
+        MarkGateway(station);
+}
+
+CChangeTracker::Entry& CChangeTracker::Touch(const Station& station, bool& created)
+{
+    auto it = m_entries.find(station);
     created = it == m_entries.end();
     if (!created) {
         if (!it->second.pinned)
@@ -40,17 +88,17 @@ CChangeTracker::Entry& CChangeTracker::Touch(const qv::IpAddress& addr, bool& cr
         return it->second;
     }
     if (m_entries.size() >= m_maxAddresses && !m_byAge.empty()) {
-        // The longest unseen address that was never the gateway makes room.
-        const qv::IpAddress oldest = m_byAge.back();
+        // The longest unseen station that was never the gateway makes room.
+        const Station oldest = m_byAge.back();
         m_byAge.pop_back();
         Unlink(oldest, m_entries[oldest].history.mac);
         m_entries.erase(oldest);
     }
-    Entry& entry = m_entries[addr];
-    if (m_gateways.count(addr)) {
+    Entry& entry = m_entries[station];
+    if (m_gateways.count(station)) {
         entry.pinned = true;
     } else {
-        m_byAge.push_front(addr);
+        m_byAge.push_front(station);
         entry.age = m_byAge.begin();
     }
     return entry;
@@ -64,28 +112,30 @@ void CChangeTracker::Pin(Entry& entry)
     entry.pinned = true;
 }
 
-void CChangeTracker::SetGateway(std::uint32_t addr)
+void CChangeTracker::SetGateway(std::uint32_t addr, int ifindex)
 {
-    m_gateway = addr;
-    if (addr == 0)
-        return;
-    m_gateways.insert(addr);
-    const auto it = m_entries.find(addr);
-    if (it != m_entries.end())
-        Pin(it->second);
+    m_gateway = {addr, ifindex};
+    if (addr != 0)
+        MarkGateway(m_gateway);
 }
 
-void CChangeTracker::SetRouter6(const qv::IpAddress& addr, bool router)
+void CChangeTracker::SetRouter6(const qv::IpAddress& addr, int ifindex, bool router, bool route)
 {
+    const Station station{addr, ifindex};
     if (!router) {
-        m_routers6.erase(addr);
+        m_routers6.erase(station);
         return;
     }
-    m_routers6.insert(addr);
-    m_gateways.insert(addr);
-    const auto it = m_entries.find(addr);
-    if (it != m_entries.end())
-        Pin(it->second);
+    // The route's own next hop is pinned whatever a flood has taken.
+    if (route && !m_gateways.count(station)) {
+        m_gateways.insert(station);
+        ++m_nPinnedRouters6;
+        if (const auto it = m_entries.find(station); it != m_entries.end())
+            Pin(it->second);
+    }
+    MarkGateway(station);
+    if (m_gateways.count(station))
+        m_routers6.insert(station);
 }
 
 void CChangeTracker::ClearRouters6()
@@ -93,70 +143,84 @@ void CChangeTracker::ClearRouters6()
     m_routers6.clear();
 }
 
-void CChangeTracker::Unlink(const qv::IpAddress& addr, const Mac& mac)
+void CChangeTracker::Unlink(const Station& station, const Mac& mac)
 {
-    if (addr.IsV6())
+    if (station.addr.IsV6())
         return;
     auto it = m_byMac.find(mac);
     if (it == m_byMac.end())
         return;
-    it->second.erase(addr.V4());
+    it->second.erase(station);
     if (it->second.empty())
         m_byMac.erase(it);
 }
 
-void CChangeTracker::Remember(const qv::IpAddress& addr, const Mac& mac)
+void CChangeTracker::Remember(const Station& station, const Mac& mac)
 {
-    if (!addr.IsV6())
-        m_byMac[mac].insert(addr.V4());
+    if (!station.addr.IsV6())
+        m_byMac[mac].insert(station);
 }
 
 void CChangeTracker::Baseline(const qv::IpAddress& addr, const Mac& mac, int ifindex)
 {
+    const Station station{addr, ifindex};
     bool created = false;
-    Entry& entry = Touch(addr, created);
+    Entry& entry = Touch(station, created);
     if (!created)
-        Unlink(addr, entry.history.mac);
+        Unlink(station, entry.history.mac);
     entry.history.mac = mac;
     entry.history.since = entry.history.lastSeen = Clock::now();
-    if (ifindex != 0)
-        entry.history.ifindex = ifindex;
-    Remember(addr, mac);
+    entry.history.ifindex = ifindex;
+    Remember(station, mac);
 }
 
 void CChangeTracker::Restore(const qv::IpAddress& addr, const History& history, bool wasGateway)
 {
+    const Station station{addr, history.ifindex};
     if (wasGateway)
-        m_gateways.insert(addr);
+        MarkGateway(station);
     bool created = false;
-    Entry& entry = Touch(addr, created);
+    Entry& entry = Touch(station, created);
     if (!created)
-        Unlink(addr, entry.history.mac);
+        Unlink(station, entry.history.mac);
     entry.history = history;
     entry.history.changed = false;
-    Remember(addr, history.mac);
+    Remember(station, history.mac);
+}
+
+void CChangeTracker::KeepAside(KeptAside kept)
+{
+    // Bounded as the stations are: the newest kept.
+    if (m_keptAside.size() >= m_maxAddresses)
+        m_keptAside.erase(m_keptAside.begin());
+    kept.history.changed = false;
+    m_keptAside.push_back(std::move(kept));
 }
 
 void CChangeTracker::Observe(const qv::IpAddress& addr, const Mac& mac, std::vector<Event>& events,
                              int ifindex)
 {
     const Clock::time_point now = Clock::now();
+    const Station station{addr, ifindex};
     bool created = false;
-    Entry& entry = Touch(addr, created);
+    Entry& entry = Touch(station, created);
     History& history = entry.history;
-    if (ifindex != 0)
-        history.ifindex = ifindex;
+    if (created && !m_keptAside.empty()) {
+        TakeKeptAside(station, entry);
+        created = history.lastSeen == Clock::time_point();
+    }
     if (created) {
         history.mac = mac;
         history.since = history.lastSeen = now;
-        events.push_back({Kind::New, addr, mac, {}, {}, now});
+        history.ifindex = ifindex;
+        events.push_back({Kind::New, addr, mac, {}, {}, now, ifindex});
     } else if (history.mac != mac) {
         const bool back = history.hasPrevious && history.previous == mac;
         Kind kind = back ? Kind::FlipFlop : Kind::Changed;
-        if (addr.IsV6() ? m_routers6.count(addr) != 0 : addr == m_gateway)
+        if (IsGateway(station))
             kind = Kind::GatewayChanged;
-        events.push_back({kind, addr, mac, history.mac, {}, now});
-        Unlink(addr, history.mac);
+        events.push_back({kind, addr, mac, history.mac, {}, now, ifindex});
+        Unlink(station, history.mac);
         history.previous = history.mac;
         history.previousSince = history.since;
         history.previousLastSeen = history.lastSeen;
@@ -172,25 +236,35 @@ void CChangeTracker::Observe(const qv::IpAddress& addr, const Mac& mac, std::vec
     if (addr.IsV6())
         return;
     auto& owners = m_byMac[mac];
-    // One MAC now answering for the gateway and for another address.
-    if (m_gateway != 0 && !owners.empty()) {
-        const History* gateway = Find(m_gateway);
+    // One MAC now answering, on one link, for the gateway and for another address.
+    const bool gatewayHere =
+        m_gateway.addr.V4() != 0 && (m_gateway.ifindex == 0 || m_gateway.ifindex == ifindex);
+    if (gatewayHere && !owners.empty()) {
+        const Station gatewayStation{m_gateway.addr, ifindex};
+        const History* gateway = Find(m_gateway.addr, ifindex);
         const Mac gatewayBefore = gateway && gateway->hasPrevious ? gateway->previous : mac;
-        if (addr == m_gateway) {
-            for (std::uint32_t other : owners)
-                if (other != m_gateway) {
-                    events.push_back({Kind::Shared, m_gateway, mac, gatewayBefore, other, now});
+        if (station == gatewayStation) {
+            for (const Station& other : owners)
+                if (other.ifindex == ifindex && other.addr != m_gateway.addr) {
+                    events.push_back(
+                        {Kind::Shared, m_gateway.addr, mac, gatewayBefore, other.addr, now, ifindex});
                     break;
                 }
-        } else if (owners.count(m_gateway)) {
-            events.push_back({Kind::Shared, m_gateway, mac, gatewayBefore, addr, now});
+        } else if (owners.count(gatewayStation)) {
+            events.push_back({Kind::Shared, m_gateway.addr, mac, gatewayBefore, addr, now, ifindex});
         }
     }
-    owners.insert(addr.V4());
+    owners.insert(station);
 }
 
-const CChangeTracker::History* CChangeTracker::Find(const qv::IpAddress& addr) const
+const CChangeTracker::History* CChangeTracker::Find(const qv::IpAddress& addr, int ifindex) const
 {
-    const auto it = m_entries.find(addr);
-    return it == m_entries.end() ? nullptr : &it->second.history;
+    if (const auto it = m_entries.find({addr, ifindex}); it != m_entries.end())
+        return &it->second.history;
+    if (ifindex != 0)
+        return nullptr;
+    for (const auto& [station, entry] : m_entries)
+        if (station.addr == addr)
+            return &entry.history;
+    return nullptr;
 }

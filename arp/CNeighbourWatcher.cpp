@@ -45,16 +45,19 @@ CNeighbourWatcher::CNeighbourWatcher(Options options)
 void CNeighbourWatcher::ReadGateway()
 {
     const auto route = qv::netlink::GetDefaultRoute();
-    m_tracker.SetGateway(route ? route->gateway : 0);
+    m_tracker.SetGateway(route ? route->gateway : 0, route ? route->outInterface : 0);
     qv::IpAddress hop;
-    if (const auto route6 = qv::netlink::GetDefaultRoute(AF_INET6))
+    const auto route6 = qv::netlink::GetDefaultRoute(AF_INET6);
+    if (route6)
         hop = qv::IpAddress(route6->gateway6, static_cast<std::uint32_t>(route6->outInterface));
-    if (hop != m_route6) {
+    const int hopLink = route6 ? route6->outInterface : 0;
+    if (hop != m_route6 || hopLink != m_route6Link) {
         if (!m_route6.IsEmpty())
-            m_tracker.SetRouter6(m_route6, false);
+            m_tracker.SetRouter6(m_route6, m_route6Link, false);
         m_route6 = hop.IsEmpty() ? qv::IpAddress() : hop;
+        m_route6Link = hop.IsEmpty() ? 0 : hopLink;
         if (!m_route6.IsEmpty())
-            m_tracker.SetRouter6(m_route6, true);
+            m_tracker.SetRouter6(m_route6, m_route6Link, true, true);
     }
 }
 
@@ -65,8 +68,8 @@ void CNeighbourWatcher::Observe6(const qv::Neighbour6& entry, bool baseline,
         return;
     const qv::IpAddress addr(entry.addr, entry.ifindex);
     // The route's next hop stays a router whatever its entry says.
-    if (addr != m_route6)
-        m_tracker.SetRouter6(addr, entry.router);
+    if (addr != m_route6 || static_cast<int>(entry.ifindex) != m_route6Link)
+        m_tracker.SetRouter6(addr, static_cast<int>(entry.ifindex), entry.router);
     if (baseline)
         m_tracker.Baseline(addr, MacOf(entry), static_cast<int>(entry.ifindex));
     else

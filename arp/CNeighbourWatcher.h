@@ -48,4 +48,5 @@ private:
     CChangeTracker m_tracker;
     int m_nResyncs = 0;
     qv::IpAddress m_route6; // the IPv6 default route's next hop, empty when none
+    int m_route6Link = 0;   // and its interface
 };

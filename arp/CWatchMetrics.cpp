@@ -33,8 +33,9 @@ std::string CWatchMetrics::Text(const CChangeTracker& tracker, CChangeTracker::C
     std::string text;
     text += "# HELP quorvane_neighbours Entries of the neighbour table by family and type.\n"
             "# TYPE quorvane_neighbours gauge\n";
-    for (const auto& [type, count] : m_neighbours)
-        text += "quorvane_neighbours{family=\"inet\",type=\"" + type + "\"} " + std::to_string(count) + "\n";
+    for (const auto& [key, count] : m_neighbours)
+        text += "quorvane_neighbours{family=\"" + key.first + "\",type=\"" + key.second + "\"} " +
+                std::to_string(count) + "\n";
     text += "# HELP quorvane_events_total Events the watch reported since it started.\n"
             "# TYPE quorvane_events_total counter\n";
     for (int k = 0; k < kKinds; ++k)
@@ -55,7 +56,7 @@ std::string CWatchMetrics::Text(const CChangeTracker& tracker, CChangeTracker::C
     text += "# HELP quorvane_gateway_info The default gateway and its MAC address now.\n"
             "# TYPE quorvane_gateway_info gauge\n";
     if (const std::uint32_t gateway = tracker.Gateway())
-        if (const CChangeTracker::History* history = tracker.Find(gateway))
+        if (const CChangeTracker::History* history = tracker.Find(gateway, tracker.GatewayInterface()))
             text += "quorvane_gateway_info{family=\"inet\",ip=\"" + qv::InetNtoa(gateway) + "\",mac=\"" +
                     qv::MakeMacText(history->mac.data()) + "\"} 1\n";
     text += "# HELP quorvane_watch_heartbeat_timestamp_seconds When the watch last wrote this file.\n"

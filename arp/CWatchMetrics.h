@@ -13,8 +13,10 @@ class CWatchMetrics
 public:
     void Count(const CChangeTracker::Event& event);
     void SetResyncs(int resyncs) { m_nResyncs = resyncs; }
-    // Entries of the neighbour table now, by the list's type text.
-    void SetNeighbours(std::map<std::string, int> byType) { m_neighbours = std::move(byType); }
+    // Entries of the neighbour table now, by family ("inet", "inet6") and
+    // the list's type text.
+    using Neighbours = std::map<std::pair<std::string, std::string>, int>;
+    void SetNeighbours(Neighbours byType) { m_neighbours = std::move(byType); }
 
     // The whole text, with the gateway tracker has now and a heartbeat at now.
     std::string Text(const CChangeTracker& tracker, CChangeTracker::Clock::time_point now) const;
@@ -24,5 +26,5 @@ private:
     std::array<long long, kKinds> m_counts{};
     std::array<double, kKinds> m_lastSeconds{};
     int m_nResyncs = 0;
-    std::map<std::string, int> m_neighbours;
+    Neighbours m_neighbours;
 };

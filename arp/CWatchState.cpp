@@ -2,11 +2,14 @@
 
 #include "platform/AddressText.h"
 #include "platform/AtomicFile.h"
+#include "platform/BoundedFile.h"
 #include "platform/SocketApi.h"
 #include "vendor/OuiKey.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +33,43 @@ bool ParseMac(const std::string& text, CChangeTracker::Mac& mac)
     return true;
 }
 
-// One address's object; false when it is not one of ours.
-bool ParseLine(const std::string& line, qv::IpAddress& addr, CChangeTracker::History& history, bool& gateway)
+// Interface names are bytes: any that are not plain ASCII, and the
+// backslash, are written as \xHH so that JSON holds them and reads them back.
+std::string EscapeName(const std::string& name)
+{
+    std::string text;
+    for (unsigned char c : name) {
+        if (c > 0x20 && c < 0x7F && c != '\\') {
+            text += static_cast<char>(c);
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        }
+    }
+    return text;
+}
+
+std::string UnescapeName(const std::string& text)
+{
+    std::string name;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            name += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            name += text[i];
+        }
+    }
+    return name;
+}
+
+// One station's object; false when it is not one of ours. link is the
+// interface's name, empty when the object names none.
+bool ParseLine(const std::string& line, qv::IpAddress& addr, CChangeTracker::History& history, bool& gateway,
+               std::string& link)
 {
     const json object = json::parse(line, nullptr, false);
     if (!object.is_object())
@@ -43,14 +81,15 @@ bool ParseLine(const std::string& line, qv::IpAddress& addr, CChangeTracker::His
         value = it->get<std::string>();
         return true;
     };
-    std::string ip, family, mac, first, last, link;
+    std::string ip, family, mac, first, last;
     if (!text("ip", ip) || !text("family", family) || !qv::IpAddress::Parse(ip, addr) ||
         family != (addr.IsV6() ? "inet6" : "inet") || !text("mac", mac) || !ParseMac(mac, history.mac) ||
         !text("first_seen", first) || !CWatchState::ParseTime(first, history.since) ||
         !text("last_seen", last) || !CWatchState::ParseTime(last, history.lastSeen))
         return false;
+    link.clear();
     if (text("interface", link))
-        history.ifindex = static_cast<int>(::if_nametoindex(link.c_str()));
+        link = UnescapeName(link);
     const auto gw = object.find("gateway");
     gateway = gw != object.end() && gw->is_boolean() && gw->get<bool>();
     if (object.contains("previous_mac")) {
@@ -85,34 +124,55 @@ std::string CWatchState::TimeText(Clock::time_point when)
 
 bool CWatchState::ParseTime(const std::string& text, Clock::time_point& when)
 {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
-    char zone = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d.%3d%c", &year, &month, &day, &hour, &minute,
-                    &second, &millis, &zone) != 8 ||
-        zone != 'Z' || text.size() != 24)
+    // Digits only where digits go: scanf would take signs and spaces.
+    static const char shape[] = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != sizeof shape - 1)
         return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i])
+            return false;
+    const auto number = [&](std::size_t at, std::size_t digits) {
+        return std::stoi(text.substr(at, digits));
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2), millis = number(20, 3);
     using namespace std::chrono;
     const year_month_day date{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                               std::chrono::day(static_cast<unsigned>(day))};
-    if (!date.ok() || hour > 23 || minute > 59 || second > 60)
+    if (year < 1970 || year > 2200 || !date.ok() || hour > 23 || minute > 59 || second > 60)
         return false;
     when = Clock::time_point(sys_days(date).time_since_epoch() + hours(hour) + minutes(minute) +
                              seconds(second) + milliseconds(millis));
     return true;
 }
 
-CWatchState::Load CWatchState::Read(CChangeTracker& tracker, std::string& problem) const
+CWatchState::Load CWatchState::Read(CChangeTracker& tracker, std::string& problem, std::string* keptAs) const
 {
-    std::ifstream in(m_strPath, std::ios::binary);
-    if (!in) {
-        if (errno == ENOENT)
-            return Load::Missing;
-        problem = std::strerror(errno);
-        return Load::Foreign;
+    std::string text;
+    switch (qv::ReadBoundedFile(m_strPath, kMaxBytes, text, problem)) {
+    case qv::ReadFile::Read:
+        break;
+    case qv::ReadFile::Missing:
+        return Load::Missing;
+    case qv::ReadFile::NotRegular:
+    case qv::ReadFile::TooLarge:
+    case qv::ReadFile::Failed:
+        return Load::Refused;
     }
+    std::size_t at = 0;
+    const auto nextLine = [&](std::string& line) {
+        if (at >= text.size())
+            return false;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        line.assign(text, at, std::min(end - at, kMaxLine + 1));
+        at = end + 1;
+        return true;
+    };
     std::string line;
     // A discarded parse compares unequal to nothing, so it is asked for first.
-    const json first = std::getline(in, line) ? json::parse(line, nullptr, false) : json();
+    const json first = nextLine(line) && line.size() <= kMaxLine ? json::parse(line, nullptr, false) : json();
     if (first.is_discarded() || first != json::parse(kMarker)) {
         problem = "its first line is not " + std::string(kMarker);
         return Load::Foreign;
@@ -122,24 +182,47 @@ CWatchState::Load CWatchState::Read(CChangeTracker& tracker, std::string& proble
         qv::IpAddress addr;
         CChangeTracker::History history;
         bool gateway;
+        std::string link;
     };
     std::vector<Restored> entries;
-    for (std::size_t number = 2; std::getline(in, line); ++number) {
+    for (std::size_t number = 2; nextLine(line); ++number) {
         if (line.empty())
             continue;
         Restored entry{};
-        if (!ParseLine(line, entry.addr, entry.history, entry.gateway)) {
-            problem = "line " + std::to_string(number) + " does not parse";
-            std::rename(m_strPath.c_str(), (m_strPath + ".bad").c_str());
+        if (line.size() > kMaxLine ||
+            !ParseLine(line, entry.addr, entry.history, entry.gateway, entry.link)) {
+            problem = "line " + std::to_string(number) +
+                      (line.size() > kMaxLine ? " is longer than " + std::to_string(kMaxLine) + " bytes"
+                                              : " does not parse");
+            std::string reason;
+            const std::string aside = qv::MoveAside(m_strPath, ".bad", reason);
+            if (aside.empty()) {
+                problem += ", and it cannot be kept aside: " + reason;
+                return Load::Refused;
+            }
+            if (keptAs)
+                *keptAs = aside;
             return Load::Damaged;
         }
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
-    // Least recently seen first, so a bound keeps the newest.
-    std::sort(entries.begin(), entries.end(),
-              [](const Restored& a, const Restored& b) { return a.history.lastSeen < b.history.lastSeen; });
-    for (const Restored& entry : entries)
+    // Least recently seen first, so a bound keeps the newest; a time after
+    // now is not believed and goes first.
+    const Clock::time_point now = Clock::now();
+    const auto order = [&](const Restored& r) {
+        return r.history.lastSeen > now ? Clock::time_point() : r.history.lastSeen;
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Restored& a, const Restored& b) { return order(a) < order(b); });
+    for (Restored& entry : entries) {
+        const unsigned ifindex = entry.link.empty() ? 0 : ::if_nametoindex(entry.link.c_str());
+        if (ifindex == 0) {
+            tracker.KeepAside({entry.addr, std::move(entry.link), entry.history, entry.gateway});
+            continue;
+        }
+        entry.history.ifindex = static_cast<int>(ifindex);
         tracker.Restore(entry.addr, entry.history, entry.gateway);
+    }
     return Load::Loaded;
 }
 
@@ -149,28 +232,34 @@ bool CWatchState::Write(const CChangeTracker& tracker, std::string& reason) cons
     text.reserve(tracker.Size() * 320);
     // One lookup an interface, not one a station.
     std::map<int, std::string> interfaces;
-    tracker.ForEach([&](const qv::IpAddress& addr, const CChangeTracker::History& history) {
+    const auto line = [&](const qv::IpAddress& addr, const CChangeTracker::History& history,
+                          const std::string& link, bool gateway) {
         nlohmann::ordered_json object;
         object["ip"] = addr.Text();
         object["family"] = addr.IsV6() ? "inet6" : "inet";
-        auto known = interfaces.find(history.ifindex);
-        if (known == interfaces.end())
-            known =
-                interfaces
-                    .emplace(history.ifindex, qv::InterfaceName(static_cast<std::uint32_t>(history.ifindex)))
-                    .first;
-        if (!known->second.empty())
-            object["interface"] = known->second;
+        if (!link.empty())
+            object["interface"] = EscapeName(link);
         object["mac"] = qv::MakeMacText(history.mac.data());
         object["first_seen"] = TimeText(history.since);
         object["last_seen"] = TimeText(history.lastSeen);
-        object["gateway"] = tracker.WasGateway(addr);
+        object["gateway"] = gateway;
         if (history.hasPrevious) {
             object["previous_mac"] = qv::MakeMacText(history.previous.data());
             object["previous_first_seen"] = TimeText(history.previousSince);
             object["previous_last_seen"] = TimeText(history.previousLastSeen);
         }
         text += object.dump() + "\n";
+    };
+    tracker.ForEach([&](const CChangeTracker::Station& station, const CChangeTracker::History& history) {
+        auto known = interfaces.find(station.ifindex);
+        if (known == interfaces.end())
+            known =
+                interfaces
+                    .emplace(station.ifindex, qv::InterfaceName(static_cast<std::uint32_t>(station.ifindex)))
+                    .first;
+        line(station.addr, history, known->second, tracker.WasGateway(station));
     });
+    for (const CChangeTracker::KeptAside& kept : tracker.KeptAsideStations())
+        line(kept.addr, kept.history, kept.interfaceName, kept.gateway);
     return qv::WriteFileAtomically(m_strPath, text, reason);
 }

@@ -33,6 +33,8 @@ add_library(quorvane_core STATIC
   platform/PlainText.cpp
   platform/ReverseName.cpp
   platform/windows/AtomicFile.cpp
+  platform/windows/BoundedFile.cpp
+  platform/windows/FileLock.cpp
   platform/windows/CTablePoller.cpp
   platform/windows/ProgramPath.cpp
   platform/windows/WindowsNetworkServices.cpp
@@ -49,7 +51,7 @@ add_library(quorvane_core STATIC
 )
 target_include_directories(quorvane_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(quorvane_core SYSTEM PUBLIC ${QV_HOST_HEADERS})
-target_link_libraries(quorvane_core PUBLIC iphlpapi ws2_32)
+target_link_libraries(quorvane_core PUBLIC iphlpapi ws2_32 bcrypt)
 
 add_executable(quorvane app/windows/main.cpp app/CommandLine.cpp app/windows/WatchCommand.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_core)

@@ -7,6 +7,7 @@
 #include "arp/CWatchMetrics.h"
 #include "arp/CWatchState.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLock.h"
 #include "platform/PlainText.h"
 #include "platform/linux/Netlink.h"
 
@@ -47,10 +48,14 @@ public:
                       << "\n";
         }
         if (m_options.metrics) {
-            if (const auto rows = netlink::DumpIpv4Neighbours()) {
-                std::map<std::string, int> byType;
+            const auto rows = netlink::DumpIpv4Neighbours();
+            const auto rows6 = netlink::DumpIpv6Neighbours();
+            if (rows && rows6) {
+                CWatchMetrics::Neighbours byType;
                 for (const MIB_IPNETROW& row : *rows)
-                    ++byType[TypeText(row.dwType)];
+                    ++byType[{"inet", TypeText(row.dwType)}];
+                for (const Neighbour6& row : *rows6)
+                    ++byType[{"inet6", TypeText(row.type)}];
                 m_metrics.SetNeighbours(std::move(byType));
             }
             m_metrics.SetResyncs(watcher.Resyncs());
@@ -82,7 +87,8 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
     (void)net; // the kernel's own announcements are watched
     CNeighbourWatcher::Options settings;
     CNeighbourWatcher watcher(settings);
-    const int restored = RestoreWatchState(options, watcher.Tracker(), err);
+    FileLock lock;
+    const int restored = RestoreWatchState(options, watcher.Tracker(), lock, err);
     if (restored == 2)
         return 2;
     watcher.SetRestored(restored == 1);
@@ -101,8 +107,7 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
     if (options.state || options.metrics)
         watcher.SetTick([&] { files.Tick(watcher, false); });
     const bool watched = stopFd >= 0 && watcher.Run(stopFd, [&](const CChangeTracker::Event& event) {
-        out << (options.json ? WatchJson(event, watcher.Tracker(), vendors) : WatchLine(event, vendors))
-            << std::flush;
+        out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
         files.Metrics().Count(event);
         files.Changed();
     });

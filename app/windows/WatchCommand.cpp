@@ -3,6 +3,7 @@
 #include "app/WatchCommand.h"
 
 #include "arp/CWatchState.h"
+#include "platform/FileLock.h"
 #include "platform/AddressText.h"
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
@@ -39,7 +40,8 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
         return 2;
     }
     CChangeTracker tracker;
-    const int restored = RestoreWatchState(options, tracker, err);
+    FileLock lock;
+    const int restored = RestoreWatchState(options, tracker, lock, err);
     if (restored == 2)
         return 2;
     g_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -58,8 +60,7 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
             return 1;
         }
         for (const CChangeTracker::Event& event : events)
-            out << (options.json ? WatchJson(event, tracker, vendors) : WatchLine(event, vendors))
-                << std::flush;
+            out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
         dirty = dirty || !events.empty();
         events.clear();
         const bool stop = ::WaitForSingleObject(g_stop, 1000) == WAIT_OBJECT_0;

@@ -10,7 +10,11 @@ bool CTablePoller::Poll(INetworkServices& net, std::vector<CChangeTracker::Event
 {
     std::uint32_t gateway = 0;
     qv::ParseDottedQuad(net.GetGatewayAddress(), gateway);
-    m_tracker.SetGateway(gateway);
+    // The gateway is a station on the link its route leaves by.
+    DWORD link = 0;
+    if (gateway != 0 && ::GetBestInterface(gateway, &link) != NO_ERROR)
+        link = 0;
+    m_tracker.SetGateway(gateway, static_cast<int>(link));
     if (!ReadFamily(AF_INET, events) || !ReadFamily(AF_INET6, events))
         return false;
     m_baseline = false;
@@ -44,7 +48,7 @@ bool CTablePoller::ReadFamily(unsigned short family, std::vector<CChangeTracker:
             std::uint8_t bytes[16];
             std::memcpy(bytes, &entry.Address.Ipv6.sin6_addr, 16);
             addr = qv::IpAddress(bytes, entry.InterfaceIndex);
-            m_tracker.SetRouter6(addr, entry.IsRouter != 0);
+            m_tracker.SetRouter6(addr, static_cast<int>(entry.InterfaceIndex), entry.IsRouter != 0);
         } else {
             addr = qv::IpAddress(static_cast<std::uint32_t>(entry.Address.Ipv4.sin_addr.s_addr));
         }
