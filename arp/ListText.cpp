@@ -1,5 +1,7 @@
 #include "arp/ListText.h"
 
+#include <string_view>
+
 namespace qv {
 
 std::string ListToText(const ITextTable& list)
@@ -52,7 +54,12 @@ std::string ListToTsv(const ITextTable& list)
 
 std::string ListToCsv(const ITextTable& list)
 {
-    return Lines(list, ',', "\r\n", [](const std::string& cell) {
+    return Lines(list, ',', "\r\n", [](const std::string& given) {
+        // A spreadsheet takes a cell starting so as a formula (a vendor
+        // "+plugg srl", a name from the LAN "=cmd|..."): a leading ' keeps it text.
+        const std::string cell =
+            !given.empty() && std::string_view("=+-@\t\r").find(given[0]) != std::string_view::npos ? "'" + given
+                                                                                                    : given;
         if (cell.find_first_of(",\"\r\n") == std::string::npos)
             return cell;
         std::string quoted = "\"";

@@ -74,6 +74,19 @@ bool IsPlainText(std::string_view text)
     return true;
 }
 
+std::string PlainOnly(std::string_view text)
+{
+    std::string plain;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t c = 0;
+        const std::size_t length = Decode(text, at, c);
+        if (length != 0 && IsShown(c))
+            plain.append(text.substr(at, length));
+        at += length == 0 ? 1 : length;
+    }
+    return plain;
+}
+
 std::string QuoteForMessage(std::string_view text)
 {
     std::string quoted;

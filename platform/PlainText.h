@@ -11,6 +11,10 @@ namespace qv {
 // this are not shown.
 bool IsPlainText(std::string_view text);
 
+// text with what IsPlainText refuses left out: malformed bytes, control
+// and format characters (a zero-width space in a registry's name).
+std::string PlainOnly(std::string_view text);
+
 // text for a message on a terminal: every byte that is not part of a
 // plain character is written as \xHH.
 std::string QuoteForMessage(std::string_view text);

@@ -79,7 +79,6 @@ std::string WriteVendorDocument(std::vector<RegistryRow> rows, const std::string
         const char* const order[] = {"MA-L", "MA-M", "MA-S", "IAB"};
         return std::find(std::begin(order), std::end(order), row.registry) - std::begin(order);
     };
-    std::erase_if(rows, [](const RegistryRow& row) { return row.company == "Private"; });
     std::stable_sort(rows.begin(), rows.end(), [&](const RegistryRow& a, const RegistryRow& b) {
         return std::make_pair(rank(a), std::string_view(a.assignment)) <
                std::make_pair(rank(b), std::string_view(b.assignment));

@@ -99,8 +99,7 @@ bool CVendorDatabase::LoadVendorDatabase()
         Rows blocks;
         blocks.reserve(rows.size());
         for (const qv::RegistryRow& row : rows)
-            if (row.company != "Private")
-                blocks.emplace_back(std::stoull(row.assignment, nullptr, 16), row.company);
+            blocks.emplace_back(std::stoull(row.assignment, nullptr, 16), row.company);
         Fill(m_registries[RegistryOfBits(bits, name)], std::move(blocks));
         m_fromFolder = true;
     }

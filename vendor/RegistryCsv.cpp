@@ -1,9 +1,10 @@
 #include "vendor/RegistryCsv.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include "platform/BoundedFile.h"
+#include "platform/PlainText.h"
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace qv {
 
@@ -17,8 +18,20 @@ public:
 
     bool AtEnd() const { return m_at >= m_text.size(); }
 
-    // The next record; false on an unclosed quote or text after a closing one.
+    // The next record; false on an unclosed quote, text after a closing
+    // one, or a field over kMaxRegistryField bytes.
     bool Next(std::vector<std::string>& fields)
+    {
+        if (!Read(fields))
+            return false;
+        for (const std::string& field : fields)
+            if (field.size() > kMaxRegistryField)
+                return false;
+        return true;
+    }
+
+private:
+    bool Read(std::vector<std::string>& fields)
     {
         fields.assign(1, std::string());
         for (;;) {
@@ -42,13 +55,12 @@ public:
                 return true;
             } else if (m_quotedDone) {
                 return false;
-            } else {
+            } else if (fields.back().size() <= kMaxRegistryField) {
                 fields.back() += c;
             }
         }
     }
 
-private:
     bool ReadQuoted(std::string& field)
     {
         ++m_at;
@@ -56,7 +68,8 @@ private:
             const std::size_t quote = m_text.find('"', m_at);
             if (quote == std::string_view::npos)
                 return false;
-            field.append(m_text.substr(m_at, quote - m_at));
+            if (field.size() <= kMaxRegistryField)
+                field.append(m_text.substr(m_at, std::min(quote - m_at, kMaxRegistryField + 1)));
             m_at = quote + 1;
             if (m_at < m_text.size() && m_text[m_at] == '"') {
                 field += '"';
@@ -78,6 +91,16 @@ bool IsUpperHex(const std::string& text)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
             return false;
     return true;
+}
+
+// A street keeps its line breaks, which the document writes as references.
+std::string PlainKeepingLines(const std::string& text)
+{
+    std::string plain;
+    std::size_t at = 0;
+    for (std::size_t end; (end = text.find_first_of("\r\n", at)) != std::string::npos; at = end + 1)
+        plain += PlainOnly(std::string_view(text).substr(at, end - at)) + text[end];
+    return plain + PlainOnly(std::string_view(text).substr(at));
 }
 
 std::string Trimmed(std::string text)
@@ -117,7 +140,8 @@ bool ReadRegistryCsv(std::string_view text, std::vector<RegistryRow>& rows, std:
     rows.clear();
     for (std::size_t line = 2; !cursor.AtEnd(); ++line) {
         if (!cursor.Next(fields)) {
-            error = "record " + std::to_string(line) + ": broken quoting";
+            error = "record " + std::to_string(line) + ": broken quoting or a field over " +
+                    std::to_string(kMaxRegistryField) + " bytes";
             return false;
         }
         if (fields.size() == 1 && fields[0].empty())
@@ -132,8 +156,9 @@ bool ReadRegistryCsv(std::string_view text, std::vector<RegistryRow>& rows, std:
             error = "record " + std::to_string(line) + ": not an assignment of a known registry";
             return false;
         }
-        rows.push_back({std::move(fields[0]), std::move(fields[1]), Trimmed(std::move(fields[2])),
-                        Trimmed(std::move(fields[3]))});
+        // Names and streets are shown: what would not show as itself is left out.
+        rows.push_back({std::move(fields[0]), std::move(fields[1]), Trimmed(PlainOnly(fields[2])),
+                        Trimmed(PlainKeepingLines(fields[3]))});
     }
     return true;
 }
@@ -141,16 +166,9 @@ bool ReadRegistryCsv(std::string_view text, std::vector<RegistryRow>& rows, std:
 bool ReadRegistryFile(const std::string& path, std::string_view registry, std::vector<RegistryRow>& rows,
                       std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::strerror(errno);
+    std::string text;
+    if (ReadBoundedFile(path, kMaxRegistryBytes, text, error) != ReadFile::Read)
         return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "read error";
-        return false;
-    }
     if (!ReadRegistryCsv(text, rows, error))
         return false;
     for (const RegistryRow& row : rows)
@@ -167,9 +185,12 @@ bool ReadRegistryFile(const std::string& path, std::string_view registry, std::v
 
 long long ReadLastUpdate(const std::string& folder)
 {
-    std::ifstream in(folder + "/.lastupdate");
-    long long seconds = -1;
-    if (!(in >> seconds) || seconds < 0)
+    std::string text, reason;
+    if (ReadBoundedFile(folder + "/.lastupdate", 64, text, reason) != ReadFile::Read)
+        return -1;
+    char* end = nullptr;
+    const long long seconds = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || seconds < 0)
         return -1;
     return seconds;
 }

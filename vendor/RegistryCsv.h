@@ -16,6 +16,11 @@ struct RegistryRow
     std::string address;
 };
 
+// Bounds on what a registry file may hold: a field of a few KiB (the
+// longest real one is under 200 bytes), the file well over its real size.
+inline constexpr std::size_t kMaxRegistryField = 4096;
+inline constexpr std::size_t kMaxRegistryBytes = 64u << 20;
+
 // Reads one registry CSV (oui.csv, mam.csv, oui36.csv, iab.csv): a header
 // line, then Registry,Assignment,Organization Name,Organization Address.
 // Quoted fields may hold commas, doubled quotes and line breaks; a BOM and
@@ -36,7 +41,8 @@ struct RegistryFile
 inline constexpr RegistryFile kRegistryFiles[] = {
     {"MA-S", "oui36.csv"}, {"IAB", "iab.csv"}, {"MA-M", "mam.csv"}, {"MA-L", "oui.csv"}};
 
-// Reads path as ReadRegistryCsv does; every row must be of registry.
+// Reads path as ReadRegistryCsv does; every row must be of registry. A FIFO,
+// a device or a file over kMaxRegistryBytes is refused, not read.
 bool ReadRegistryFile(const std::string& path, std::string_view registry, std::vector<RegistryRow>& rows,
                       std::string& error);
 

@@ -31,3 +31,15 @@ TEST(ListText, AnEmptyListGivesNoBytes)
 }
 
 } // namespace
+
+// What a spreadsheet would run as a formula stays text; TSV and the text
+// format keep the bytes as they are.
+TEST(ListText, CsvCellsThatWouldBeFormulasStartWithAQuote)
+{
+    Table t;
+    t.cells = {{"10.0.0.1", "=cmd|' /C calc'!A0", "-", "+plugg srl", "@pos.com"},
+               {"10.0.0.2", "\tname", "\rx", "a=b", "x, \"y\""}};
+    EXPECT_EQ(qv::ListToCsv(t), ",,,,\r\n10.0.0.1,'=cmd|' /C calc'!A0,'-,'+plugg srl,'@pos.com\r\n"
+                                "10.0.0.2,'\tname,\"'\rx\",a=b,\"x, \"\"y\"\"\"\r\n");
+    EXPECT_EQ(qv::ListToTsv(t).substr(5, 15), "10.0.0.1\t=cmd|'");
+}

@@ -1,7 +1,12 @@
 #include "tests/TestSupport.h"
 #include "vendor/CVendorDatabase.h"
 
+#include "vendor/RegistryCsv.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <thread>
@@ -194,7 +199,8 @@ TEST(VendorUpdates, ANewerDownloadIsUsedAndItsBrokenRegistriesAreNot)
     EXPECT_EQ(newer.date, "2025-01-01");
     // The broken and the missing registries keep the built-in data, and say so.
     ASSERT_EQ(newer.problems.size(), 3u);
-    EXPECT_NE(newer.problems[2].find("mam.csv: record 2: broken quoting; the built-in MA-M data is used"),
+    EXPECT_NE(newer.problems[2].find("mam.csv: record 2: broken quoting or a field over 4096 bytes; the "
+                                     "built-in MA-M data is used"),
               std::string::npos)
         << newer.problems[2];
     const std::uint8_t maM[6] = {0x00, 0x55, 0xDA, 0x1F, 0xFF, 0xFF};
@@ -216,6 +222,35 @@ TEST(VendorUpdates, AnOlderOrMissingDownloadLeavesTheBuiltInData)
     EXPECT_TRUE(missing.LoadVendorDatabase());
     EXPECT_EQ(missing.DataSource(), "built in");
     EXPECT_TRUE(missing.UpdateProblems().empty());
+}
+
+// What an attacker or a broken download puts in the folder is refused at
+// once: never waited on, never read without bound, never shown as a name.
+TEST(VendorUpdates, HostileRegistryFilesAreRefusedAndHiddenCharactersDropped)
+{
+    UpdateFolder hostile(
+        k2025, {{"oui.csv", std::string(kHeader) + "MA-L,2CCF67,\xE2\x80\x8BPi\xE2\x80\xAE Ltd,x\r\n"},
+                {"mam.csv", std::string(kHeader) + "MA-M,AABBCC2," + std::string(5000, 'A') + ",x\r\n"}});
+    ASSERT_EQ(::mkfifo((hostile.dir.Path() + "/oui36.csv").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (hostile.dir.Path() + "/iab.csv").c_str()), 0);
+    EXPECT_EQ(hostile.Mac(kNewBlock), "Pi Ltd");
+    ASSERT_EQ(hostile.problems.size(), 3u);
+    EXPECT_NE(hostile.problems[0].find("oui36.csv: not a regular file"), std::string::npos)
+        << hostile.problems[0];
+    EXPECT_NE(hostile.problems[1].find("iab.csv: not a regular file"), std::string::npos)
+        << hostile.problems[1];
+    EXPECT_NE(hostile.problems[2].find("mam.csv: record 2: broken quoting or a field over 4096"),
+              std::string::npos)
+        << hostile.problems[2];
+    // Over the file's bound: refused before a byte is taken.
+    UpdateFolder huge(k2025, {});
+    ASSERT_EQ(::truncate((huge.dir.Path() + "/oui.csv").c_str(), 0), -1);
+    std::ofstream(huge.dir.Path() + "/oui.csv") << kHeader;
+    ASSERT_EQ(::truncate((huge.dir.Path() + "/oui.csv").c_str(), qv::kMaxRegistryBytes + 1), 0);
+    EXPECT_EQ(huge.Mac(kCisco), "Cisco Systems, Inc");
+    ASSERT_FALSE(huge.problems.empty());
+    EXPECT_NE(huge.problems.back().find("oui.csv: larger than 64 MiB"), std::string::npos)
+        << huge.problems.back();
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST(ShippedDocument, EveryLineHasTheDocumentFormat)
         }
         start = end + 2;
     }
-    EXPECT_EQ(rows, 46323u);
+    EXPECT_EQ(rows, 46524u);
 }
 
 TEST(ShippedDocument, XmllintFindsItWellFormed)
@@ -131,7 +131,7 @@ TEST(ShippedDocument, TheCompiledTableAgreesWithTheWalkForEveryKeyAndForAbsentOn
     const std::string text = Shipped();
     ASSERT_TRUE(walked.LoadVendorDocument(text.c_str(), text.size()));
     const auto reference = WalkDocument(text);
-    ASSERT_EQ(reference.size(), 46320u);
+    ASSERT_EQ(reference.size(), 46521u);
     std::size_t i = 0;
     for (const auto& [key, company] : reference) {
         std::string vendor;
@@ -217,6 +217,12 @@ TEST(ShippedDocument, AddressesNoRegistryNamesAreToldApart)
         {{0xAA, 0x00, 0x04, 0x00, 0x01, 0x02},
          "DIGITAL EQUIPMENT CORPORATION"}, // registered, local bit or not
         {{0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, "N/A"},
+        // Blocks the registry lists as Private say so, at each length.
+        {{0x1C, 0xF4, 0xCA, 0x00, 0x00, 0x01}, "Private"},
+        {{0x74, 0x1A, 0xE0, 0x91, 0x00, 0x01}, "Private"},
+        {{0x70, 0xB3, 0xD5, 0x6F, 0x40, 0x01}, "Private"},
+        // A registered name that starts with a zero-width space shows without it.
+        {{0x48, 0xBC, 0xA6, 0x00, 0x00, 0x01}, "ASUNG TECHNO CO.,Ltd"},
     };
     for (const auto& [mac, text] : cases)
         EXPECT_EQ(qv::VendorText(mac.data(), db), text) << qv::MakeMacText(mac.data());
