@@ -101,4 +101,63 @@ TEST(CChangeTracker, AFloodPastTheBoundEvictsTheOldestButNeverAGateway)
     EXPECT_EQ(events[0].kind, Kind::GatewayChanged);
 }
 
+// A laptop on wired and Wi-Fi: the gateway's address learnt on the second
+// link is another station, not the gateway changing.
+TEST(CChangeTracker, AStationIsAnAddressOnALink)
+{
+    CChangeTracker tracker;
+    tracker.SetGateway(Ip("10.0.0.1"), 2);
+    tracker.Baseline(Ip("10.0.0.1"), MacOf(1), 2);
+    tracker.Baseline(Ip("10.0.0.66"), MacOf(66), 3);
+    std::vector<CChangeTracker::Event> events;
+    tracker.Observe(Ip("10.0.0.1"), MacOf(9), events, 3);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::New);
+    EXPECT_EQ(events[0].ifindex, 3);
+    events.clear();
+    tracker.Observe(Ip("10.0.0.1"), MacOf(8), events, 3);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Changed);
+    // The other link's address with the gateway's MAC is not shared with it either.
+    events.clear();
+    tracker.Observe(Ip("10.0.0.66"), MacOf(1), events, 3);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::Changed);
+    events.clear();
+    tracker.Observe(Ip("10.0.0.1"), MacOf(7), events, 2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::GatewayChanged);
+    EXPECT_EQ(tracker.Find(Ip("10.0.0.1"), 3)->mac, MacOf(8));
+}
+
+// Forged router advertisements pin at most the bound; the route's own next
+// hop is pinned whatever came before it.
+TEST(CChangeTracker, RouterFloodsPinNoMoreThanTheBound)
+{
+    CChangeTracker tracker(1000);
+    const auto v6 = [](int i) {
+        std::uint8_t bytes[16] = {0x20, 0x01, 0x0d, 0xb8};
+        bytes[14] = static_cast<std::uint8_t>(i >> 8);
+        bytes[15] = static_cast<std::uint8_t>(i);
+        return qv::IpAddress(bytes, 0);
+    };
+    std::vector<CChangeTracker::Event> events;
+    for (int i = 1; i <= 3000; ++i) {
+        tracker.SetRouter6(v6(i), 2, true);
+        tracker.Observe(v6(i), MacOf(static_cast<std::uint8_t>(i)), events, 2);
+    }
+    tracker.SetRouter6(v6(9999), 2, true, true);
+    tracker.Observe(v6(9999), MacOf(1), events, 2);
+    int pinned = 0;
+    tracker.ForEach([&](const CChangeTracker::Station& station, const CChangeTracker::History&) {
+        pinned += tracker.WasGateway(station);
+    });
+    EXPECT_EQ(pinned, 257);
+    EXPECT_EQ(tracker.Size(), 1000u);
+    events.clear();
+    tracker.Observe(v6(9999), MacOf(2), events, 2);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, Kind::GatewayChanged);
+}
+
 } // namespace
