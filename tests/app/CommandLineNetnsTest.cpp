@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -223,7 +226,9 @@ struct WatchRun
 {
     std::string out, err;
     int status = -1;
-    WatchRun(const std::string& dir, const std::string& options)
+    // whileRunning is called once the watch has written its metrics.
+    WatchRun(const std::string& dir, const std::string& options,
+             const std::function<void()>& whileRunning = {})
     {
         for (const char* file : {"/metrics.prom", "/pid", "/status"})
             std::filesystem::remove(dir + file);
@@ -233,6 +238,8 @@ struct WatchRun
         const auto exists = [&](const char* file) { return std::filesystem::exists(dir + file); };
         qv::test::WaitUntil([&] { return exists("/metrics.prom") || exists("/status"); });
         EXPECT_TRUE(qv::test::WaitUntil([&] { return !qv::test::ReadFile(dir + "/pid").empty(); }));
+        if (whileRunning && exists("/metrics.prom"))
+            whileRunning();
         Shell("kill -TERM " + qv::test::ReadFile(dir + "/pid") + " 2>/dev/null");
         EXPECT_TRUE(qv::test::WaitUntil([&] { return !qv::test::ReadFile(dir + "/status").empty(); }));
         status = std::atoi(qv::test::ReadFile(dir + "/status").c_str());
@@ -293,6 +300,59 @@ TEST(CommandLineNetns, AWatchWithStateReportsWhatChangedWhileItWasStopped)
     EXPECT_EQ(damaged.out, "");
     EXPECT_TRUE(std::filesystem::exists(state + ".bad"));
     EXPECT_NE(qv::test::ReadFile(state).find(R"("ip":"10.213.1.2")"), std::string::npos);
+}
+
+// One watch a state file; its files only where asked; whatever an interface is called.
+TEST(CommandLineNetns, AWatchHoldsItsStateAloneAndWritesOnlyWhereAsked)
+{
+    QV_REQUIRE_NETNS();
+    qv::test::TempDir dir, second;
+    const std::string pub = dir.Path() + "/pub", state = pub + "/state.jsonl";
+    ASSERT_EQ(::mkdir(pub.c_str(), 01777), 0);
+    ::chmod(pub.c_str(), 01777);
+    std::ofstream(dir.Path() + "/secret") << "root only";
+    std::ofstream(state + ".qv-k1lled00") << "a killed write's";
+    // The dummy driver is not in every kernel: a veth pair stands in.
+    const std::string bad = "\"$(printf 'bad\\377')\"";
+    Shell("ip link add " + bad + " type veth peer name qvbadpeer && ip link set " + bad +
+          " up && ip link set qvbadpeer up && ip neigh replace 10.213.9.9 lladdr 00:00:0c:00:09:09 nud "
+          "permanent dev " +
+          bad + " && ip -6 neigh replace fe80::78 lladdr 00:00:0c:00:06:78 nud permanent dev h0");
+    std::string metrics;
+    WatchRun first(dir.Path(), "--state " + state, [&] {
+        metrics = qv::test::ReadFile(dir.Path() + "/metrics.prom");
+        WatchRun twice(second.Path(), "--state " + state);
+        EXPECT_EQ(twice.status, 2);
+        EXPECT_NE(twice.err.find(state + " is in use by process " +
+                                 qv::test::ReadFile(dir.Path() + "/pid").substr(0, 3)),
+                  std::string::npos)
+            << twice.err;
+        // Another user's link planted after the start is not written through.
+        Shell("ln -s " + dir.Path() + "/secret " + state + " && chown -h nobody " + state +
+              " && ip neigh replace 10.213.1.61 lladdr 00:00:0c:00:00:61 nud permanent dev h0");
+        EXPECT_TRUE(qv::test::WaitUntil([&] {
+            return qv::test::ReadFile(dir.Path() + "/err")
+                       .find("a link of another user in a shared folder") != std::string::npos;
+        }));
+    });
+    Shell("ip neigh del 10.213.1.61 dev h0; ip -6 neigh del fe80::78 dev h0");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(qv::test::ReadFile(dir.Path() + "/secret"), "root only");
+    EXPECT_FALSE(std::filesystem::exists(state + ".qv-k1lled00"));
+    EXPECT_NE(metrics.find(R"(quorvane_neighbours{family="inet6",type="Static"})"), std::string::npos)
+        << metrics;
+    EXPECT_NE(metrics.find(R"(quorvane_neighbours{family="inet",type="Static"})"), std::string::npos)
+        << metrics;
+    // The file of the stop, with the interface whose name is not UTF-8 escaped.
+    std::filesystem::remove(state);
+    WatchRun last(dir.Path(), "--state " + state);
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_NE(qv::test::ReadFile(state).find(R"("interface":"bad\\xFF")"), std::string::npos);
+    Shell("ip link del qvbadpeer");
+    WatchRun missing(dir.Path(), "--state " + dir.Path() + "/none/state.jsonl");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("none/state.jsonl: its folder does not exist"), std::string::npos)
+        << missing.err;
 }
 
 // libcap-ng tells syslog of what it could not drop: the helper is given a
