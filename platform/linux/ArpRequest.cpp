@@ -185,6 +185,9 @@ bool IsReplyToOurRequest(const sockaddr_ll& from, const std::uint8_t* frame, std
         return false;
     if (reply.senderIp != target || reply.targetIp != source || std::memcmp(reply.targetMac, ownMac, 6) != 0)
         return false;
+    // A station's address is never a group's (the low bit of its first byte).
+    if ((reply.senderMac[0] & 1) != 0)
+        return false;
     std::memcpy(mac, reply.senderMac, 6);
     return true;
 }

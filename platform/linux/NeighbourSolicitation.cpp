@@ -128,7 +128,9 @@ int OpenIcmp6Socket()
 bool IsAdvertisementForUs(const Arrival& arrival, int ifindex, const std::uint8_t* message,
                           std::size_t length, const IpAddress& target, std::uint8_t mac[6])
 {
-    if (arrival.hopLimit != kNdHopLimit || arrival.ifindex != ifindex || length < sizeof(nd_neighbor_advert))
+    // A solicited advertisement comes to our own address (RFC 4861 7.1.2).
+    if (arrival.hopLimit != kNdHopLimit || arrival.ifindex != ifindex || arrival.toGroup ||
+        length < sizeof(nd_neighbor_advert))
         return false;
     nd_neighbor_advert advert;
     std::memcpy(&advert, message, sizeof advert);
@@ -143,6 +145,9 @@ bool IsAdvertisementForUs(const Arrival& arrival, int ifindex, const std::uint8_
         if (size == 0 || at + size > length)
             return false;
         if (type == ND_OPT_TARGET_LINKADDR && size == 8) {
+            // A group address is no station's.
+            if ((message[at + 2] & 1) != 0)
+                return false;
             std::memcpy(mac, message + at + 2, 6);
             return true;
         }
@@ -226,6 +231,7 @@ Outcome ExchangeOverIcmp6Socket(int fd, int ifindex, const IpAddress& source, co
                 in6_pktinfo info;
                 std::memcpy(&info, CMSG_DATA(c), sizeof info);
                 arrival.ifindex = static_cast<int>(info.ipi6_ifindex);
+                arrival.toGroup = info.ipi6_addr.s6_addr[0] == 0xFF;
             }
         }
         // Anything but the target's answer to us is ignored until the deadline.

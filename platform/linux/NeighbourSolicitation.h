@@ -33,12 +33,14 @@ struct Arrival
 {
     int hopLimit = -1;
     int ifindex = 0;
+    bool toGroup = false; // sent to a multicast address, not to ours
 };
 
 // True when message (ICMPv6 header on) answers our solicitation for target
 // sent out of ifindex: hop limit 255, a Neighbor Advertisement (136, code
-// 0) for target with the Solicited flag, on ifindex, with a target
-// link-layer address option of length 1 (6 bytes); then mac holds it.
+// 0) for target with the Solicited flag, on ifindex, sent to our own
+// address (not a group), with a target link-layer address option of length
+// 1 (6 bytes) that is a station's, not a group's; then mac holds it.
 bool IsAdvertisementForUs(const Arrival& arrival, int ifindex, const std::uint8_t* message,
                           std::size_t length, const IpAddress& target, std::uint8_t mac[6]);
 

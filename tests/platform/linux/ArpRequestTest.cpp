@@ -1,6 +1,8 @@
 #include "platform/AddressText.h"
 #include "platform/linux/ArpRequest.h"
 #include "platform/linux/Netlink.h"
+#include "platform/linux/NeighbourSolicitation.h"
+#include "platform/NetTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +77,94 @@ TEST(ArpRequest, OnlyTheTargetsOwnReplyToUsCounts)
     Reply shortLength;
     shortLength.frame[4] = 8;
     EXPECT_FALSE(shortLength.Accepted());
+    Reply fromAGroup;
+    fromAGroup.frame[8] = 0x01; // a multicast sender MAC
+    std::uint8_t mac[6];
+    EXPECT_FALSE(qv::arp::IsReplyToOurRequest(fromAGroup.from, fromAGroup.frame, sizeof fromAGroup.frame,
+                                              kOwnMac, qv::InetAddr("10.0.0.1"), qv::InetAddr("10.0.0.2"),
+                                              mac));
+}
+
+// The target's solicited advertisement as the ICMPv6 socket hands it over:
+// 24 bytes of header, then options.
+struct Advert
+{
+    std::vector<std::uint8_t> message;
+    qv::ndp::Arrival arrival{255, 3, false};
+    qv::IpAddress target;
+    Advert()
+    {
+        const std::uint8_t v6[16] = {0xfe, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02};
+        target = qv::IpAddress(v6, 3);
+        message = {136, 0, 0, 0, 0x60, 0, 0, 0};
+        message.insert(message.end(), v6, v6 + 16);
+        Option(2, 1, kPeerMac);
+    }
+    void Option(std::uint8_t type, std::uint8_t units, const std::uint8_t* mac)
+    {
+        message.push_back(type);
+        message.push_back(units);
+        message.insert(message.end(), mac, mac + 6);
+        message.resize(message.size() + (units > 1 ? (units - 1) * 8 : 0));
+    }
+    bool Accepted() const
+    {
+        std::uint8_t mac[6] = {};
+        // Refusals are told by the answer alone, whatever mac holds.
+        return qv::ndp::IsAdvertisementForUs(arrival, 3, message.data(), message.size(), target, mac) &&
+               std::memcmp(mac, kPeerMac, 6) == 0;
+    }
+    bool Refused() const
+    {
+        std::uint8_t mac[6] = {};
+        return !qv::ndp::IsAdvertisementForUs(arrival, 3, message.data(), message.size(), target, mac);
+    }
+};
+
+TEST(NeighbourSolicitation, OnlyTheTargetsSolicitedAnswerToUsCounts)
+{
+    EXPECT_TRUE(Advert().Accepted());
+    Advert throughARouter;
+    throughARouter.arrival.hopLimit = 64;
+    EXPECT_TRUE(throughARouter.Refused());
+    Advert otherLink;
+    otherLink.arrival.ifindex = 4;
+    EXPECT_TRUE(otherLink.Refused());
+    Advert toAllNodes;
+    toAllNodes.arrival.toGroup = true;
+    EXPECT_TRUE(toAllNodes.Refused());
+    Advert unsolicited;
+    unsolicited.message[4] = 0x20;
+    EXPECT_TRUE(unsolicited.Refused());
+    Advert otherTarget;
+    otherTarget.message[23] = 0x09;
+    EXPECT_TRUE(otherTarget.Refused());
+    const std::uint8_t broadcast[6] = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    Advert groupMac;
+    groupMac.message.resize(24);
+    groupMac.Option(2, 1, broadcast);
+    EXPECT_TRUE(groupMac.Refused());
+    Advert longOption; // a target option of 16 bytes is not one of Ethernet's
+    longOption.message.resize(24);
+    longOption.Option(2, 2, kPeerMac);
+    EXPECT_TRUE(longOption.Refused());
+    Advert zeroLength; // would loop for ever if taken
+    zeroLength.message.resize(24);
+    zeroLength.Option(14, 0, kPeerMac);
+    zeroLength.Option(2, 1, kPeerMac);
+    EXPECT_TRUE(zeroLength.Refused());
+    Advert afterAnother; // the target option after another one still counts
+    afterAnother.message.resize(24);
+    afterAnother.Option(14, 1, broadcast);
+    afterAnother.Option(2, 1, kPeerMac);
+    EXPECT_TRUE(afterAnother.Accepted());
+    // A group or the loopback address is never asked.
+    std::uint8_t group[16] = {0xff, 0x02};
+    group[15] = 1;
+    EXPECT_EQ(qv::ndp::FindPath(qv::IpAddress(group, 3), {}).code, ERROR_INVALID_PARAMETER_CODE);
+    std::uint8_t loopback[16] = {};
+    loopback[15] = 1;
+    EXPECT_EQ(qv::ndp::FindPath(qv::IpAddress(loopback, 0), {}).code, ERROR_INVALID_PARAMETER_CODE);
 }
 
 TEST(ArpRequest, ARouteAttributeThatRunsPastItsMessageIsRefused)
