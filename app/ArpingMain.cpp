@@ -45,6 +45,9 @@ bool DropEverything(capng_select_t sets)
 
 int main(int argc, char** argv)
 {
+    // No core dump and no ptrace by the caller's user while the raw socket is held.
+    if (::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) != 0)
+        return Fail("cannot make itself non-dumpable");
     // Whatever the caller left open is none of ours.
     ::close_range(3, ~0U, 0);
 

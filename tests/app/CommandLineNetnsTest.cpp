@@ -144,6 +144,8 @@ TEST(CommandLineNetns, UnprivilegedQueriesGoThroughTheHelperAndTheFallbackTakesN
             Shell("sleep 0.01");
         EXPECT_EQ(Capabilities(pid), none);
         EXPECT_TRUE(noNewPrivs());
+        // Not dumpable: its /proc files are root's, not its user's.
+        EXPECT_EQ(Shell("test \"$(stat -c %u /proc/" + pid + "/environ)\" = 0"), 0);
         EXPECT_EQ(
             Shell("wait " + pid + " 2>/dev/null; while kill -0 " + pid + " 2>/dev/null; do sleep 0.05; done"),
             0);
