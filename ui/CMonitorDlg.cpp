@@ -478,6 +478,20 @@ void CMonitorDlg::keyPressEvent(QKeyEvent* event)
                 OnSendArp();
                 return;
             }
+            // Enter confirms a filter: on to the list it chose.
+            if (focusWidget() == m_editFilter) {
+                m_list->setFocus();
+                return;
+            }
+            // Enter on a row makes its address the request's target.
+            if (m_list->isAncestorOf(focusWidget()) || focusWidget() == m_list) {
+                const int row = m_list->currentRow();
+                const std::uint32_t ip = row >= 0 ? qv::InetAddr(m_list->GetItemText(row, 0).toStdString())
+                                                  : qv::INADDR_NONE_VALUE;
+                if (ip != qv::INADDR_NONE_VALUE && !m_list->isRowHidden(row))
+                    m_ipTarget->SetAddress(ntohl(ip));
+                return;
+            }
             // Enter on a focused push button presses it; elsewhere it is OK.
             if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled()) {
                 button->click();

@@ -388,16 +388,39 @@ TEST_F(MainWindow, EnterOnTheButtonSendsAndElsewhereEndsTheDialogLikeOkAndEscLik
         EXPECT_EQ(net->arpCalls.load(), 1);
         net->arpCalls = 0;
     }
-    for (int target = 0; target < 2; ++target) {
+    // Enter in the filter moves on to the list; Enter on a row takes its
+    // address as the target. Neither ends the window.
+    {
         auto dialog = MakeDialog();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        QWidget* focus[] = {dialog->m_list, dialog->m_editReturnedMac};
-        focus[target]->setFocus();
+        ASSERT_TRUE(WaitForPass(*dialog));
+        QSignalSpy finished(dialog.get(), &QDialog::finished);
+        dialog->m_editFilter->setFocus();
+        QTest::keyClicks(dialog->m_editFilter, QStringLiteral("10.0.0.3"));
+        QTest::keyClick(dialog->m_editFilter, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), dialog->m_list);
+        int row = 0;
+        while (row < dialog->m_list->rowCount() && dialog->m_list->isRowHidden(row))
+            ++row;
+        dialog->m_list->setCurrentCell(row, 2);
+        QTest::keyClick(dialog->m_list, Qt::Key_Return);
+        EXPECT_STREQ(dialog->m_ipTarget->GetAddressText(), "10.0.0.3");
+        dialog->m_list->setCurrentCell(-1, 0);
+        QTest::keyClick(dialog->m_list, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_STREQ(dialog->m_ipTarget->GetAddressText(), "10.0.0.3");
+        EXPECT_EQ(finished.count(), 0) << "Enter in the filter or on a row ended the program";
+        EXPECT_EQ(net->arpCalls.load(), 0);
+    }
+    {
+        auto dialog = MakeDialog();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->m_editReturnedMac->setFocus();
         dialog->m_editReturnedMac->setText(QStringLiteral("kept"));
         QSignalSpy finished(dialog.get(), &QDialog::finished);
-        QTest::keyClick(focus[target], Qt::Key_Return);
-        ASSERT_EQ(finished.count(), 1) << target;
+        QTest::keyClick(dialog->m_editReturnedMac, Qt::Key_Return);
+        ASSERT_EQ(finished.count(), 1);
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
         EXPECT_EQ(dialog->m_strReturnedMac, QStringLiteral("kept"));
         EXPECT_EQ(net->arpCalls.load(), 0) << "Enter must not send a request";
