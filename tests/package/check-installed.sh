@@ -21,6 +21,9 @@ desktop-file-validate /usr/share/applications/org.quorvane.Quorvane.desktop
 appstreamcli validate --no-net /usr/share/metainfo/org.quorvane.Quorvane.metainfo.xml
 man -l /usr/share/man/man1/quorvane.1.gz >/dev/null
 systemd-analyze verify /lib/systemd/system/quorvane-watch.service
+exposure=$(systemd-analyze security --offline=yes /lib/systemd/system/quorvane-watch.service 2>&1 |
+    sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+awk -v e="$exposure" 'BEGIN { exit !(e != "" && e <= 2.0) }' || fail "the watch's unit is exposed ${exposure:-?} (over 2.0)"
 ! systemctl is-enabled quorvane-watch.service >/dev/null 2>&1 || fail "quorvane-watch.service is enabled"
 promtool check rules /usr/share/quorvane/quorvane.rules.yml >/dev/null
 
