@@ -188,6 +188,8 @@ CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(service
 {
     if (!m_services.chooseSavePath)
         m_services.chooseSavePath = &ChooseWithSystemDialog;
+    if (!m_services.messageBox)
+        m_services.messageBox = &::MessageBoxW;
     if (!m_services.trackMenu)
         m_services.trackMenu = &TrackAt;
     if (!m_services.runModal)
@@ -886,18 +888,25 @@ void CWinMonitorDlg::SaveList()
         type = 2;
     else if (extension == L"csv")
         type = 3;
-    else if (extension.empty())
-        chosen += type == 2 ? L".tsv" : type == 3 ? L".csv" : L".txt";
     else if (extension == L"txt")
         type = 1;
+    // The dialog asked about the name as typed: a name that gains its
+    // extension here is asked about again, under the name that is written.
+    if (extension.empty()) {
+        chosen += type == 2 ? L".tsv" : type == 3 ? L".csv" : L".txt";
+        if (::GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            m_services.messageBox(m_hWnd, Wide("文件“" + Narrow(chosen) + "”已存在。要替换它吗？").c_str(),
+                                  L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
     const CListViewTable table(m_list);
     const std::string bytes = type == 2   ? qv::ListToTsv(table)
                               : type == 3 ? qv::ListToCsv(table)
                                           : qv::ListToText(table);
     std::string reason;
     if (!qv::WriteFileAtomically(Narrow(chosen), bytes, reason))
-        ::MessageBoxW(m_hWnd, Wide("无法保存文件“" + Narrow(chosen) + "”：" + reason).c_str(), L"Quorvane",
-                      MB_OK | MB_ICONERROR);
+        m_services.messageBox(m_hWnd, Wide("无法保存文件“" + Narrow(chosen) + "”：" + reason).c_str(),
+                              L"Quorvane", MB_OK | MB_ICONERROR);
 }
 
 void CWinMonitorDlg::ToTray()

@@ -38,6 +38,8 @@ public:
         std::function<INT_PTR(HINSTANCE, int id, HWND owner, DLGPROC, LPARAM)> runModal;
         // A web address opened in the user's browser.
         std::function<void(const char* address)> openLink;
+        // A message box, as MessageBoxW shows one; the button pressed.
+        std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)> messageBox;
         std::chrono::milliseconds period{15000};
         bool watch = true; // mark changed MAC addresses as the system's table shows them
     };

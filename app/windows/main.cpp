@@ -1,6 +1,7 @@
 // quorvane.exe: the command line over the IP Helper API.
 #include "app/CommandLine.h"
 #include "platform/ProgramPath.h"
+#include "platform/windows/WideText.h"
 #include "platform/windows/WindowsNetworkServices.h"
 #include "vendor/CVendorDatabase.h"
 
@@ -22,11 +23,13 @@ int main(int argc, char** argv)
     }
     // The window is a program of its own, beside this one.
     const std::string window = qv::ProgramPath("quorvane-window.exe");
-    STARTUPINFOA startup{};
+    // The path is UTF-8: as UTF-16 it starts from a folder of any letters.
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    std::string command = "\"" + window + "\"";
-    if (!::CreateProcessA(window.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    const std::wstring program = qv::Wide(window);
+    std::wstring command = L"\"" + program + L"\"";
+    if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                           &startup, &process)) {
         std::cerr << "quorvane: cannot start the window (" << window << "): error " << ::GetLastError()
                   << "\n";

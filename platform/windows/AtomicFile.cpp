@@ -57,7 +57,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        reason = SystemText(ERROR_DIRECTORY_NOT_SUPPORTED);
+        reason = "it is a folder";
         return false;
     }
     std::wstring temporary;

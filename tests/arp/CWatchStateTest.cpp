@@ -52,15 +52,26 @@ TEST(CWatchState, HostileFilesAreRefusedOrKeptAsideNeverHangOrAbort)
     const std::string longFirst = dir.Path() + "/long-first";
     std::ofstream(longFirst) << std::string(1 << 20, '1') << "\n";
     EXPECT_EQ(read(longFirst), Load::Foreign);
+    // JSON, but not our marker: another program's, or a version we do not know.
+    for (const char* first :
+         {R"({"format":"quorvane-state","version":2})", R"({"format":"other","version":1})", "[]"}) {
+        std::ofstream(longFirst) << first << "\n" << Station("10.0.0.2", "", "2026-01-01T00:00:00.000Z");
+        EXPECT_EQ(read(longFirst), Load::Foreign) << first;
+    }
 
     // Lines that are ours in shape but not in bounds: the file is kept aside.
     const std::string ok = "2026-01-01T00:00:00.000Z";
-    for (const std::string& line :
-         {std::string(CWatchState::kMaxLine + 1, ' ') + "\n", Station("10.0.0.1", "", "T-1:-1:-1.-01Z"),
-          Station("10.0.0.1", "", "+026-01-01T00:00:00.000Z"),
-          Station("10.0.0.1", "", " 2026-1-01T00:00:00.000Z"),
-          Station("10.0.0.1", "", "9999-12-31T23:59:59.999Z"),
-          Station("10.0.0.1", "", "1969-12-31T23:59:59.999Z")}) {
+    for (
+        const std::string& line : std::vector<std::string>{
+            std::string(CWatchState::kMaxLine + 1, ' ') + "\n", Station("10.0.0.1", "", "T-1:-1:-1.-01Z"),
+            Station("10.0.0.1", "", "+026-01-01T00:00:00.000Z"),
+            Station("10.0.0.1", "", " 2026-1-01T00:00:00.000Z"),
+            Station("10.0.0.1", "", "9999-12-31T23:59:59.999Z"),
+            Station("10.0.0.1", "", "1969-12-31T23:59:59.999Z"),
+            // An IPv4 address that calls itself IPv6.
+            R"({"ip":"10.0.0.1","family":"inet6","mac":"00:00:0C:00:00:01","first_seen":"2026-01-01T00:00:00.000Z",)"
+            R"("last_seen":"2026-01-01T00:00:00.000Z"})"
+            "\n"}) {
         const std::string path = dir.Path() + "/state.jsonl";
         std::ofstream(path) << kMarker << Station("10.0.0.2", "", ok) << line;
         std::string keptAs;
@@ -71,7 +82,7 @@ TEST(CWatchState, HostileFilesAreRefusedOrKeptAsideNeverHangOrAbort)
         EXPECT_FALSE(fs::exists(path));
     }
     // Every damaged file kept, none replacing another.
-    EXPECT_TRUE(fs::exists(dir.Path() + "/state.jsonl.bad.6"));
+    EXPECT_TRUE(fs::exists(dir.Path() + "/state.jsonl.bad.7"));
     // A damaged file that cannot be moved aside is left alone, and said so.
     const std::string stuck = dir.Path() + "/stuck/state.jsonl";
     fs::create_directories(dir.Path() + "/stuck");

@@ -70,6 +70,11 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     };
     std::string opened;
     services.openLink = [&](const char* address) { opened = address; };
+    std::wstring asked;
+    services.messageBox = [&](HWND, const wchar_t* text, const wchar_t*, UINT) {
+        asked = text;
+        return IDNO;
+    };
     CWinMonitorDlg dialog(services);
     const HWND window = dialog.Create(::GetModuleHandleW(nullptr));
     ASSERT_NE(window, nullptr);
@@ -185,6 +190,16 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
               "10.213.1.51\t10.213.1.51\tAA:00:04:00:00:51\tDIGITAL EQUIPMENT CORPORATION\tDynamic\t\r"
               "10.213.1.50\t10.213.1.50\t00:00:0C:12:34:56\tCisco Systems, Inc\tStatic\t\r");
     file.close();
+    // Saved again under the bare name: the question is asked about the file
+    // that would be replaced, and No keeps it.
+    std::ofstream(std::filesystem::path(saved + L".txt"), std::ios::binary) << "kept";
+    ::SendMessageW(window, WM_COMMAND, ID_LIST_SAVE, 0);
+    EXPECT_NE(asked.find(saved + L".txt"), std::wstring::npos) << "asked about the wrong file";
+    std::ifstream kept(std::filesystem::path(saved + L".txt"), std::ios::binary);
+    std::stringstream keptBytes;
+    keptBytes << kept.rdbuf();
+    EXPECT_EQ(keptBytes.str(), "kept");
+    kept.close();
     ::DeleteFileW((saved + L".txt").c_str());
 
     // The About box's link: a hand over it, a click opens its address; the line under it is disabled;
