@@ -212,7 +212,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 std::string MoveAside(const std::string& path, const std::string& suffix, std::string& reason)
 {
     for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::string aside = path + suffix;
+        if (n > 1) {
+            aside += '.';
+            aside += std::to_string(n);
+        }
         if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
             return aside;
         if (errno != EEXIST) {

@@ -97,7 +97,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 std::string MoveAside(const std::string& path, const std::string& suffix, std::string& reason)
 {
     for (int n = 1; n < 100; ++n) {
-        const std::string aside = path + suffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        std::string aside = path + suffix;
+        if (n > 1) {
+            aside += '.';
+            aside += std::to_string(n);
+        }
         if (::MoveFileExW(Wide(path).c_str(), Wide(aside).c_str(), 0))
             return aside;
         const DWORD error = ::GetLastError();
