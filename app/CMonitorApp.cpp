@@ -1,11 +1,10 @@
 #include "app/CMonitorApp.h"
 
-#include "ui/CMissingQtTexts.h"
+#include "ui/CUiTranslations.h"
 #include "ui/CMonitorDlg.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <QLocale>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,13 +57,9 @@ int CMonitorApp::Run(int argc, char** argv)
     qInstallMessageHandler(nullptr);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
-    // The window speaks Chinese whatever the locale: so do Qt's own dialogs
-    // and buttons (Debian qt6-translations-l10n).
-    QTranslator qtTexts;
-    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
-    CMissingQtTexts missing;
-    QApplication::installTranslator(&missing);
+    // The user's language where we have it; Qt's own dialogs and buttons follow.
+    CUiTranslations translations;
+    translations.Install(QLocale::system().uiLanguages());
     // Closing the window ends the program, even while the About box is up.
     QApplication::setQuitOnLastWindowClosed(false);
     InitInstance();

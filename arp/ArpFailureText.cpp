@@ -4,23 +4,23 @@
 
 namespace qv {
 
-std::string ArpFailureText(std::uint32_t result)
+std::string ArpFailureText(std::uint32_t result, const Translate& translate)
 {
     switch (result) {
     case ERROR_BAD_NET_NAME_CODE:
-        return "无应答";
+        return translate("ArpFailureText", "No reply");
     case ERROR_NOT_FOUND_CODE:
-        return "源地址不是本机地址";
+        return translate("ArpFailureText", "The source is not an address of this machine");
     case ERROR_NETWORK_UNREACHABLE_CODE:
-        return "目标不在本地链路上";
+        return translate("ArpFailureText", "The target is not on a local link");
     case ERROR_ACCESS_DENIED_CODE:
-        return "没有发送权限";
+        return translate("ArpFailureText", "No permission to send");
     case ERROR_INVALID_PARAMETER_CODE:
-        return "目标不是单播地址";
+        return translate("ArpFailureText", "The target is not a unicast address");
     case ERROR_NOT_SUPPORTED_CODE:
-        return "本系统不支持 ARP 请求";
+        return translate("ArpFailureText", "This system does not support ARP requests");
     default:
-        return "ARP 请求失败";
+        return translate("ArpFailureText", "The ARP request failed");
     }
 }
 

@@ -30,10 +30,12 @@ std::string VendorText(const std::uint8_t* mac, CVendorDatabase& vendors)
     return AddressKindText(mac).value_or("N/A");
 }
 
-std::string VendorDataText(const CVendorDatabase& vendors)
+std::string VendorDataText(const CVendorDatabase& vendors, const Translate& translate)
 {
-    const std::string source = vendors.DataSource();
-    return "厂商数据 " + vendors.DataDate() + "（" + (source == "built in" ? "内置" : source) + "）";
+    std::string source = vendors.DataSource();
+    if (source == "built in")
+        source = translate("VendorData", "built in");
+    return Substitute(translate("VendorData", "Vendor data %1 (%2)"), {vendors.DataDate(), source});
 }
 
 std::string ResolveHostName(const std::string& ipText, INetworkServices& net)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arp/ArpRowText.h"
+#include "arp/Translate.h"
 #include "platform/INetworkServices.h"
 #include "platform/NetTypes.h"
 
@@ -18,9 +19,9 @@ std::string TypeText(std::uint32_t type);
 // "Locally administered", or "N/A" (unknown, or all zeros).
 std::string VendorText(const std::uint8_t* mac, CVendorDatabase& vendors);
 
-// Which vendor data is in use, as the About box says it (UTF-8):
-// "厂商数据 DATE（内置）", or the folder it was read from.
-std::string VendorDataText(const CVendorDatabase& vendors);
+// Which vendor data is in use, as the About box says it, in translate's
+// language: "Vendor data DATE (built in)", or the folder it was read from.
+std::string VendorDataText(const CVendorDatabase& vendors, const Translate& translate = Untranslated);
 
 // Reverse name of a dotted address, or the text itself when there is none.
 std::string ResolveHostName(const std::string& ipText, INetworkServices& net);

@@ -58,8 +58,9 @@ std::string ListToCsv(const ITextTable& list)
         // A spreadsheet takes a cell starting so as a formula (a vendor
         // "+plugg srl", a name from the LAN "=cmd|..."): a leading ' keeps it text.
         const std::string cell =
-            !given.empty() && std::string_view("=+-@\t\r").find(given[0]) != std::string_view::npos ? "'" + given
-                                                                                                    : given;
+            !given.empty() && std::string_view("=+-@\t\r").find(given[0]) != std::string_view::npos
+                ? "'" + given
+                : given;
         if (cell.find_first_of(",\"\r\n") == std::string::npos)
             return cell;
         std::string quoted = "\"";

@@ -62,7 +62,7 @@ CColorIPAddressCtrl::CColorIPAddressCtrl(QWidget* parent)
 
 QString CColorIPAddressCtrl::RangeNotice()
 {
-    return QStringLiteral("请指定一个介于 0 和 255 之间的值。");
+    return tr("Please specify a value between 0 and 255.");
 }
 
 int CColorIPAddressCtrl::IndexOf(QObject* field) const

@@ -15,7 +15,7 @@ version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLis
 
 # The vendor table is written by the host's own generator.
 cmake -S "$top" -B "$top/build-host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
-cmake --build "$top/build-host" --target quorvane-vendortable
+cmake --build "$top/build-host" --target quorvane-vendortable quorvane-tstable
 
 mkdir -p "$out"
 for target in win64:x86_64 win32:i686; do
@@ -27,7 +27,8 @@ for target in win64:x86_64 win32:i686; do
     [ "$name" = win64 ] && tests=ON
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=$tests \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
-        -DQV_VENDOR_TABLE_TOOL="$top/build-host/quorvane-vendortable"
+        -DQV_VENDOR_TABLE_TOOL="$top/build-host/quorvane-vendortable" \
+        -DQV_TS_TABLE_TOOL="$top/build-host/quorvane-tstable"
     cmake --build "$build"
     stage="$out/$name"
     rm -rf "$stage"

@@ -5,7 +5,7 @@
 #   deps.sh package  what building the Debian package takes
 #   deps.sh windows  that of run, plus the Windows cross build and Wine
 set -eu
-run_packages="cmake ninja-build g++ pkgconf qt6-base-dev libgl-dev libpugixml-dev libcap-ng-dev nlohmann-json3-dev fonts-wqy-zenhei qt6-translations-l10n"
+run_packages="cmake ninja-build g++ pkgconf qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libpugixml-dev libcap-ng-dev nlohmann-json3-dev fonts-wqy-zenhei qt6-translations-l10n"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev ieee-data libxml2-utils iproute2 iputils-ping
   dnsmasq-base nftables util-linux libcap2-bin xvfb xauth openbox tint2 xdotool x11-utils imagemagick
   clang libclang-rt-14-dev prometheus prometheus-node-exporter curl systemd

@@ -10,7 +10,7 @@
 CAboutDlg::CAboutDlg(QWidget* owner, const QString& vendorData)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(QStringLiteral("关于 Quorvane"));
+    setWindowTitle(tr("About Quorvane"));
     // Modal to its owner only: the tray icon goes on answering while it is up.
     setWindowModality(Qt::WindowModal);
     const DialogUnits du(font());
@@ -20,7 +20,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, const QString& vendorData)
     icon->setPixmap(QIcon(QStringLiteral(":/quorvane/icon.png")).pixmap(32, 32));
     icon->setGeometry(du.ToPixels(11, 17, 22, 20));
 
-    auto* version = new QLabel(QStringLiteral("Quorvane 版本 " QV_VERSION), this);
+    auto* version = new QLabel(tr("Quorvane version %1").arg(QStringLiteral(QV_VERSION)), this);
     version->setObjectName(QStringLiteral("aboutVersion"));
     version->setTextFormat(Qt::PlainText);
     version->setGeometry(du.ToPixels(40, 17, 134, 8));
@@ -31,7 +31,7 @@ CAboutDlg::CAboutDlg(QWidget* owner, const QString& vendorData)
     // Below the OK button the lines may run to the right margin.
     m_linkNotice->setGeometry(du.ToPixels(40, 30, 188, 8));
 
-    m_btnOk = new QPushButton(QStringLiteral("确定"), this);
+    m_btnOk = new QPushButton(tr("OK"), this);
     m_btnOk->setObjectName(QStringLiteral("IDOK"));
     m_btnOk->setDefault(true);
     m_btnOk->setGeometry(du.ToPixels(178, 7, 50, 14));

@@ -347,14 +347,14 @@ void CArpListCtrl::OnRclick(const QPoint& globalPos)
     // One menu for one popup; it deletes itself when it closes.
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction* save = menu->addAction(QStringLiteral("保存"));
+    QAction* save = menu->addAction(tr("Save…"));
     save->setData(ID_LIST_SAVE);
     connect(save, &QAction::triggered, this, &CArpListCtrl::OnSave);
     // The line under the pointer, or the current one from the keyboard.
     const QPoint at = viewport()->mapFromGlobal(globalPos);
     const int row = viewport()->rect().contains(at) && rowAt(at.y()) >= 0 ? rowAt(at.y()) : currentRow();
     if (row >= 0 && IsMarked(row)) {
-        QAction* clear = menu->addAction(QStringLiteral("清除标记"));
+        QAction* clear = menu->addAction(tr("Clear mark"));
         clear->setData(ID_LIST_CLEAR_MARK);
         connect(clear, &QAction::triggered, this, [this, ip = GetItemText(row, 0)] { ClearMark(ip); });
     }
@@ -406,7 +406,7 @@ bool CArpListCtrl::SaveListToFile(CArpListCtrl* list)
         if (QFileInfo::exists(path) &&
             !prompts.confirm(
                 list->window(), QStringLiteral("Quorvane"),
-                QStringLiteral("文件“%1”已存在。要替换它吗？").arg(QDir::toNativeSeparators(path))))
+                tr("“%1” already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(path))))
             return true;
     }
     const std::string text = kTypes[chosen].write(*list);
@@ -417,7 +417,7 @@ bool CArpListCtrl::SaveListToFile(CArpListCtrl* list)
     if (qv::WriteFileAtomically(QFile::encodeName(path).toStdString(), text, reason))
         return true;
     prompts.showError(list->window(), QStringLiteral("Quorvane"),
-                      QStringLiteral("无法保存文件“%1”：%2")
+                      tr("Cannot save “%1”: %2")
                           .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(reason.c_str())));
     return false;
 }

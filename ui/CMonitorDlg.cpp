@@ -11,6 +11,7 @@
 #include "platform/AddressText.h"
 #include "platform/linux/LinuxNetworkServices.h"
 #include "ui/CAboutDlg.h"
+#include "ui/CUiTranslations.h"
 #include "ui/CArpListCtrl.h"
 #include "ui/CListSink.h"
 #include "ui/CManualQuery.h"
@@ -139,29 +140,29 @@ void CMonitorDlg::CreateControls()
     m_linkProductText->setEnabled(false);
     m_linkProductText->setVisible(false);
 
-    m_btnSendArp = Tag(new QPushButton(QStringLiteral("发送 ARP"), this), IDC_SEND_ARP, "IDC_SEND_ARP");
+    m_btnSendArp = Tag(new QPushButton(tr("Send ARP"), this), IDC_SEND_ARP, "IDC_SEND_ARP");
     // Not a default button: Enter elsewhere ends the dialog instead of sending a request.
     m_btnSendArp->setAutoDefault(false);
     m_btnSendArp->setDefault(false);
     m_btnSendArp->setGeometry(du.ToPixels(360, 90, 50, 14));
     connect(m_btnSendArp, &QPushButton::clicked, this, &CMonitorDlg::OnSendArp);
 
-    const auto label = [&](const char* text, int x, int y, int w, int h) {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+    const auto label = [&](const QString& text, int x, int y, int w, int h) {
+        auto* l = new QLabel(text, this);
         l->setTextFormat(Qt::PlainText);
         l->setGeometry(du.ToPixels(x, y, w, h));
         return l;
     };
-    label("目标 IP 地址：", 181, 92, 72, 8)->setObjectName(QStringLiteral("labelTarget"));
+    label(tr("Target IP address:"), 181, 92, 72, 8)->setObjectName(QStringLiteral("labelTarget"));
     m_ipTarget = Tag(new CColorIPAddressCtrl(this), IDC_TARGET_IP, "IDC_TARGET_IP");
     m_ipTarget->setGeometry(du.ToPixels(255, 89, 100, 15));
-    label("源 IP 地址：", 13, 92, 60, 8)->setObjectName(QStringLiteral("labelSource"));
+    label(tr("Source IP address:"), 13, 92, 60, 8)->setObjectName(QStringLiteral("labelSource"));
     m_ipSource = Tag(new CColorIPAddressCtrl(this), IDC_SOURCE_IP, "IDC_SOURCE_IP");
     m_ipSource->setGeometry(du.ToPixels(75, 89, 100, 15));
-    label("返回的 MAC 地址：", 14, 110, 81, 8)->setObjectName(QStringLiteral("labelMac"));
+    label(tr("Returned MAC address:"), 14, 110, 81, 8)->setObjectName(QStringLiteral("labelMac"));
     m_editReturnedMac = Tag(new QLineEdit(this), IDC_RETURNED_MAC, "IDC_RETURNED_MAC");
     m_editReturnedMac->setGeometry(du.ToPixels(97, 108, 78, 14));
-    label("适配器生产商：", 183, 111, 68, 8)->setObjectName(QStringLiteral("labelVendor"));
+    label(tr("Adapter vendor:"), 183, 111, 68, 8)->setObjectName(QStringLiteral("labelVendor"));
     m_editAdapterVendor = Tag(new QLineEdit(this), IDC_ADAPTER_VENDOR, "IDC_ADAPTER_VENDOR");
     m_editAdapterVendor->setGeometry(du.ToPixels(255, 108, 152, 14));
 
@@ -175,7 +176,7 @@ void CMonitorDlg::CreateControls()
     // Below the list: the filter, how many rows it shows, and what the marks mean.
     m_editFilter = new QLineEdit(this);
     m_editFilter->setObjectName(QStringLiteral("filter"));
-    m_editFilter->setPlaceholderText(QStringLiteral("筛选 (Ctrl+F)"));
+    m_editFilter->setPlaceholderText(tr("Filter (Ctrl+F)"));
     m_editFilter->setClearButtonEnabled(true);
     m_editFilter->installEventFilter(this);
     connect(m_editFilter, &QLineEdit::textChanged, m_list, &CArpListCtrl::SetFilter);
@@ -183,11 +184,12 @@ void CMonitorDlg::CreateControls()
     m_labelFilterCount->setObjectName(QStringLiteral("filterCount"));
     m_labelFilterCount->setTextFormat(Qt::PlainText);
     connect(m_list, &CArpListCtrl::FilterApplied, this, [this](int shown, int total) {
-        m_labelFilterCount->setText(QStringLiteral("显示 %1 / %2 行").arg(shown).arg(total));
+        m_labelFilterCount->setText(tr("Showing %1 of %2 rows").arg(shown).arg(total));
         m_labelFilterCount->setVisible(!m_list->Filter().isEmpty());
     });
     m_labelFilterCount->hide();
-    m_labelLegend = new QLabel(QStringLiteral("红色：网关 MAC 已变　黄色：MAC 已变（右键清除标记）"), this);
+    m_labelLegend = new QLabel(
+        tr("Red: gateway MAC changed   Yellow: MAC changed"), this);
     m_labelLegend->setObjectName(QStringLiteral("legend"));
     m_labelLegend->setTextFormat(Qt::PlainText);
     m_labelLegend->hide();
@@ -369,9 +371,8 @@ void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
     if (event.kind == Kind::New)
         return;
     const auto described = [this](const CChangeTracker::Mac& mac) {
-        return QStringLiteral("%1（%2）")
-            .arg(QString::fromStdString(qv::MakeMacText(mac.data())),
-                 QString::fromStdString(qv::VendorText(mac.data(), *m_xmlReader)));
+        return tr("%1 (%2)").arg(QString::fromStdString(qv::MakeMacText(mac.data())),
+                                 QString::fromStdString(qv::VendorText(mac.data(), *m_xmlReader)));
     };
     const QString ip = QString::fromStdString(event.addr.Text());
     const QString when = QDateTime::fromSecsSinceEpoch(CChangeTracker::Clock::to_time_t(event.when))
@@ -380,22 +381,23 @@ void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
         const QString other = QString::fromStdString(event.other.Text());
         m_list->MarkChanged(
             ip, true,
-            QStringLiteral("%1 起，%2 也使用网关的 MAC 地址 %3").arg(when, other, described(event.mac)));
+            tr("Since %1, %2 also uses the gateway's MAC address %3").arg(when, other, described(event.mac)));
         // Usually the attacker: it answers with the gateway's address.
         m_list->MarkChanged(
             other, false,
-            QStringLiteral("%1 起使用网关 %2 的 MAC 地址 %3").arg(when, ip, described(event.mac)));
-        m_pTray->ShowMessage(m_hIcon, QStringLiteral("网关的 MAC 地址被其他地址共用"),
-                             QStringLiteral("网关 %1 原 MAC 地址 %2，现为 %3，%4 也使用此地址。")
-                                 .arg(ip, described(event.oldMac), described(event.mac), other));
+            tr("Since %1, uses the MAC address %3 of the gateway %2").arg(when, ip, described(event.mac)));
+        m_pTray->ShowMessage(
+            m_hIcon, tr("The gateway's MAC address is shared with another address"),
+            tr("The gateway %1 had the MAC address %2 and now has %3; %4 uses this address too.")
+                .arg(ip, described(event.oldMac), described(event.mac), other));
         return;
     }
     const bool gateway = event.kind == Kind::GatewayChanged;
     m_list->MarkChanged(ip, gateway,
-                        QStringLiteral("上一个 MAC 地址：%1，更改于 %2").arg(described(event.oldMac), when));
+                        tr("Previous MAC address: %1, changed at %2").arg(described(event.oldMac), when));
     if (gateway)
-        m_pTray->ShowMessage(m_hIcon, QStringLiteral("网关的 MAC 地址已改变"),
-                             QStringLiteral("网关 %1 的 MAC 地址由 %2 变为 %3。")
+        m_pTray->ShowMessage(m_hIcon, tr("The gateway's MAC address has changed"),
+                             tr("The MAC address of the gateway %1 changed from %2 to %3.")
                                  .arg(ip, described(event.oldMac), described(event.mac)));
 }
 
@@ -455,7 +457,8 @@ void CMonitorDlg::OnArpAnswer(std::uint32_t result, const std::array<std::uint8_
         // An old answer left in place would pass for this target's.
         m_strReturnedMac.clear();
         m_strAdapterVendor.clear();
-        m_editReturnedMac->setPlaceholderText(QString::fromStdString(qv::ArpFailureText(result)));
+        m_editReturnedMac->setPlaceholderText(
+            QString::fromStdString(qv::ArpFailureText(result, CUiTranslations::Translate)));
     }
     UpdateData(false);
     emit ArpAnswered(result);
@@ -561,7 +564,8 @@ void CMonitorDlg::OnTrayCommand(int id)
 
 void CMonitorDlg::ShowAboutBox()
 {
-    CAboutDlg about(this, QString::fromStdString(qv::VendorDataText(*m_xmlReader)));
+    CAboutDlg about(this,
+                    QString::fromStdString(qv::VendorDataText(*m_xmlReader, CUiTranslations::Translate)));
     about.setWindowIcon(m_hIcon);
     qv::ActivePrompts().runModal(about);
 }

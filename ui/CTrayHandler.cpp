@@ -59,10 +59,10 @@ void CTrayHandler::PopupMenu(const QPoint& globalPos)
     auto* menu = new QMenu(m_pWindow);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("IDR_TRAY_MENU"));
-    menu->addAction(QStringLiteral("显示窗口"))->setData(ID_TRAY_SHOW);
+    menu->addAction(tr("Show window"))->setData(ID_TRAY_SHOW);
     menu->addSeparator();
-    menu->addAction(QStringLiteral("关于"))->setData(ID_TRAY_ABOUT);
-    menu->addAction(QStringLiteral("退出"))->setData(ID_TRAY_EXIT);
+    menu->addAction(tr("About"))->setData(ID_TRAY_ABOUT);
+    menu->addAction(tr("Exit"))->setData(ID_TRAY_EXIT);
     connect(menu, &QMenu::triggered, this, [this](QAction* action) {
         const int id = action->data().toInt();
         QTimer::singleShot(0, this, [this, id] { emit Command(id); });

@@ -1,7 +1,10 @@
 #include "winui/CWinMonitorDlg.h"
 
+#include "winui/CWinLanguage.h"
+
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
+#include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/ColumnWidths.h"
 #include "arp/ListText.h"
@@ -141,7 +144,9 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     case WM_INITDIALOG: {
         const auto* content = reinterpret_cast<const AboutContent*>(lParam);
         ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(content->openLink));
-        SetText(window, IDC_ABOUT_VERSION, "Quorvane 版本 " QV_VERSION);
+        CWinLanguage::TranslateDialog(window, "CAboutDlg");
+        SetText(window, IDC_ABOUT_VERSION,
+                qv::Substitute(WinText("CAboutDlg", "Quorvane version %1"), {QV_VERSION}));
         SetText(window, IDC_ABOUT_VENDOR_DATA, content->vendorData);
         CenterOverOwner(window);
         LOGFONTW font{};
@@ -186,6 +191,7 @@ INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(services))
 {
+    CWinLanguage::Choose(m_services.language ? *m_services.language : CWinLanguage::FromSystem());
     if (!m_services.chooseSavePath)
         m_services.chooseSavePath = &ChooseWithSystemDialog;
     if (!m_services.messageBox)
@@ -252,7 +258,8 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
 {
     using Kind = CChangeTracker::Kind;
     const auto described = [this](const CChangeTracker::Mac& mac) {
-        return qv::MakeMacText(mac.data()) + "（" + qv::VendorText(mac.data(), *m_services.vendors) + "）";
+        return qv::Substitute(WinText("CMonitorDlg", "%1 (%2)"),
+                              {qv::MakeMacText(mac.data()), qv::VendorText(mac.data(), *m_services.vendors)});
     };
     const auto mark = [this](const std::string& ip, bool gateway, const std::string& tip) {
         Mark& line = m_marks[Wide(ip)];
@@ -267,19 +274,27 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
     if (event.kind == Kind::Shared) {
         const std::string other = event.other.Text();
         mark(ip, true,
-             std::string(when) + " 起，" + other + " 也使用网关的 MAC 地址 " + described(event.mac));
+             qv::Substitute(WinText("CMonitorDlg", "Since %1, %2 also uses the gateway's MAC address %3"),
+                            {when, other, described(event.mac)}));
         // Usually the attacker: it answers with the gateway's address.
-        mark(other, false, std::string(when) + " 起使用网关 " + ip + " 的 MAC 地址 " + described(event.mac));
-        title = "网关的 MAC 地址被其他地址共用";
-        text = "网关 " + ip + " 原 MAC 地址 " + described(event.oldMac) + "，现为 " + described(event.mac) +
-               "，" + other + " 也使用此地址。";
+        mark(other, false,
+             qv::Substitute(WinText("CMonitorDlg", "Since %1, uses the MAC address %3 of the gateway %2"),
+                            {when, ip, described(event.mac)}));
+        title = WinText("CMonitorDlg", "The gateway's MAC address is shared with another address");
+        text = qv::Substitute(
+            WinText("CMonitorDlg",
+                    "The gateway %1 had the MAC address %2 and now has %3; %4 uses this address too."),
+            {ip, described(event.oldMac), described(event.mac), other});
     } else if (event.kind != Kind::New) {
         const bool gateway = event.kind == Kind::GatewayChanged;
-        mark(ip, gateway, "上一个 MAC 地址：" + described(event.oldMac) + "，更改于 " + when);
+        mark(ip, gateway,
+             qv::Substitute(WinText("CMonitorDlg", "Previous MAC address: %1, changed at %2"),
+                            {described(event.oldMac), when}));
         if (gateway) {
-            title = "网关的 MAC 地址已改变";
-            text = "网关 " + ip + " 的 MAC 地址由 " + described(event.oldMac) + " 变为 " +
-                   described(event.mac) + "。";
+            title = WinText("CMonitorDlg", "The gateway's MAC address has changed");
+            text = qv::Substitute(
+                WinText("CMonitorDlg", "The MAC address of the gateway %1 changed from %2 to %3."),
+                {ip, described(event.oldMac), described(event.mac)});
         }
     }
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_marks.empty() ? SW_HIDE : SW_SHOW);
@@ -605,12 +620,11 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CWinMonitorDlg::OnInitDialog()
 {
+    CWinLanguage::TranslateDialog(m_hWnd, "CMonitorDlg");
     if (HMENU system = ::GetSystemMenu(m_hWnd, FALSE)) {
-        wchar_t about[64] = {};
-        if (::LoadStringW(m_instance, IDS_ABOUTBOX, about, 64) > 0) {
-            ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-            ::AppendMenuW(system, MF_STRING, IDM_ABOUTBOX, about);
-        }
+        ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(system, MF_STRING, IDM_ABOUTBOX,
+                      Wide(WinText("CMonitorDlg", "&About Quorvane...")).c_str());
     }
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
@@ -632,7 +646,7 @@ void CWinMonitorDlg::OnInitDialog()
     // Tips: a changed line's old MAC; a cut-off text whole, as the list unfolds it.
     ListView_SetExtendedListViewStyle(m_list, 0x123 | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
     ::SendDlgItemMessageW(m_hWnd, IDC_FILTER, EM_SETCUEBANNER, TRUE,
-                          reinterpret_cast<LPARAM>(L"筛选 (Ctrl+F)"));
+                          reinterpret_cast<LPARAM>(Wide(WinText("CMonitorDlg", "Filter (Ctrl+F)")).c_str()));
     const struct
     {
         const wchar_t* heading;
@@ -720,7 +734,8 @@ void CWinMonitorDlg::ShowRows()
     SetText(m_hWnd, IDC_FILTER_COUNT,
             m_filter.empty()
                 ? std::string()
-                : "显示 " + std::to_string(m_shown.size()) + " / " + std::to_string(m_lines.size()) + " 行");
+                : qv::Substitute(WinText("CMonitorDlg", "Showing %1 of %2 rows"),
+                                 {std::to_string(m_shown.size()), std::to_string(m_lines.size())}));
 }
 
 void CWinMonitorDlg::OnColumnClick(int column)
@@ -837,7 +852,7 @@ void CWinMonitorDlg::OnArpAnswer(LPARAM lParam)
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SEND_ARP), TRUE);
     if (answer->result != NO_ERROR_CODE) {
         // Why it failed, where the MAC address would be.
-        SetText(m_hWnd, IDC_RETURNED_MAC, qv::ArpFailureText(answer->result));
+        SetText(m_hWnd, IDC_RETURNED_MAC, qv::ArpFailureText(answer->result, WinText));
         return;
     }
     SetText(m_hWnd, IDC_RETURNED_MAC, qv::MakeMacText(answer->mac));
@@ -856,6 +871,7 @@ UINT CWinMonitorDlg::PopUp(int menuId, const POINT* at)
         return 0;
     UINT chosen = 0;
     if (HMENU popup = ::GetSubMenu(menu, 0)) {
+        CWinLanguage::TranslateMenu(popup, menuId == IDR_LIST_MENU ? "CArpListCtrl" : "CTrayHandler");
         if (menuId == IDR_LIST_MENU && !IsMarked(m_menuIp))
             ::DeleteMenu(popup, ID_LIST_CLEAR_MARK, MF_BYCOMMAND);
         chosen = m_services.trackMenu(m_hWnd, popup, where);
@@ -895,8 +911,13 @@ void CWinMonitorDlg::SaveList()
     if (extension.empty()) {
         chosen += type == 2 ? L".tsv" : type == 3 ? L".csv" : L".txt";
         if (::GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            m_services.messageBox(m_hWnd, Wide("文件“" + Narrow(chosen) + "”已存在。要替换它吗？").c_str(),
-                                  L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            m_services.messageBox(
+                m_hWnd,
+                Wide(
+                    qv::Substitute(WinText("CArpListCtrl", "“%1” already exists. Do you want to replace it?"),
+                                   {Narrow(chosen)}))
+                    .c_str(),
+                L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;
     }
     const CListViewTable table(m_list);
@@ -905,8 +926,11 @@ void CWinMonitorDlg::SaveList()
                                           : qv::ListToText(table);
     std::string reason;
     if (!qv::WriteFileAtomically(Narrow(chosen), bytes, reason))
-        m_services.messageBox(m_hWnd, Wide("无法保存文件“" + Narrow(chosen) + "”：" + reason).c_str(),
-                              L"Quorvane", MB_OK | MB_ICONERROR);
+        m_services.messageBox(
+            m_hWnd,
+            Wide(qv::Substitute(WinText("CArpListCtrl", "Cannot save “%1”: %2"), {Narrow(chosen), reason}))
+                .c_str(),
+            L"Quorvane", MB_OK | MB_ICONERROR);
 }
 
 void CWinMonitorDlg::ToTray()
@@ -945,7 +969,7 @@ void CWinMonitorDlg::OnTrayMenu()
 
 void CWinMonitorDlg::ShowAbout()
 {
-    const AboutContent content{&m_services.openLink, qv::VendorDataText(*m_services.vendors)};
+    const AboutContent content{&m_services.openLink, qv::VendorDataText(*m_services.vendors, WinText)};
     m_services.runModal(m_instance, IDD_ABOUTBOX, m_hWnd, AboutProc, reinterpret_cast<LPARAM>(&content));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "arp/UiLanguage.h"
+
 #include "arp/AddressOrder.h"
 #include "arp/CArpRefresher.h"
 #include "arp/CChangeTracker.h"
@@ -17,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -40,6 +43,8 @@ public:
         std::function<void(const char* address)> openLink;
         // A message box, as MessageBoxW shows one; the button pressed.
         std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)> messageBox;
+        // The window's language; by default the user's.
+        std::optional<qv::UiLanguage> language;
         std::chrono::milliseconds period{15000};
         bool watch = true; // mark changed MAC addresses as the system's table shows them
     };

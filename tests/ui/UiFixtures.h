@@ -57,6 +57,12 @@ inline ITrayIcon* MakeNoTray(QObject* parent)
     return tray;
 }
 
+class CUiTranslations;
+namespace qv::test {
+// The window's language for the whole test run (Chinese unless a test switches).
+CUiTranslations& UiTranslations();
+} // namespace qv::test
+
 // A main window over the fake network, with prompts that answer at once.
 struct DialogFixture : ::testing::Test
 {

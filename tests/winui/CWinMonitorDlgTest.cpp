@@ -5,6 +5,7 @@
 #include "tests/platform/FakeNetworkServices.h"
 #include "tests/winui/QuietServices.h"
 #include "vendor/OuiKey.h"
+#include "winui/CWinLanguage.h"
 #include "winui/CWinMonitorDlg.h"
 #include "winui/resource.h"
 
@@ -225,6 +226,46 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     EXPECT_FALSE(::IsWindow(window));
 }
 
+// The user's language as Wine passes it on: LANG, and C for Chinese.
+TEST(WinMonitorDlg, SpeaksTheLanguageOfTheUsersLocale)
+{
+    const struct
+    {
+        const char* lang;
+        const wchar_t *send, *about, *legend;
+    } cases[] = {
+        {"en_US.UTF-8", L"Send ARP", L"About Quorvane", L"Red: gateway MAC changed   Yellow: MAC changed"},
+        {"de_DE.UTF-8", L"Send ARP", L"About Quorvane", L"Red: gateway MAC changed   Yellow: MAC changed"},
+        {"zh_CN.UTF-8", L"发送 ARP", L"关于 Quorvane",
+         L"红色：网关 MAC 已变　黄色：MAC 已变（右键清除标记）"},
+        {"C.UTF-8", L"发送 ARP", L"关于 Quorvane", L"红色：网关 MAC 已变　黄色：MAC 已变（右键清除标记）"},
+    };
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"})
+        ::SetEnvironmentVariableA(variable, nullptr);
+    for (const auto& c : cases) {
+        ::SetEnvironmentVariableA("LANG", c.lang);
+        CWinMonitorDlg::Services services = QuietServices(std::make_shared<FakeNetworkServices>());
+        services.language.reset();
+        std::wstring aboutTitle;
+        services.runModal = [&](HINSTANCE instance, int id, HWND owner, DLGPROC proc, LPARAM parameter) {
+            const HWND about = ::CreateDialogParamW(instance, MAKEINTRESOURCEW(id), owner, proc, parameter);
+            wchar_t title[64] = {};
+            ::GetWindowTextW(about, title, 64);
+            aboutTitle = title;
+            ::DestroyWindow(about);
+            return INT_PTR(IDOK);
+        };
+        CWinMonitorDlg dialog(services);
+        const HWND window = dialog.Create(::GetModuleHandleW(nullptr));
+        ASSERT_NE(window, nullptr) << c.lang;
+        EXPECT_EQ(ItemText(window, IDC_SEND_ARP), c.send) << c.lang;
+        EXPECT_EQ(ItemText(window, IDC_LEGEND), c.legend) << c.lang;
+        ::SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+        EXPECT_EQ(aboutTitle, c.about) << c.lang;
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
 // Through the system itself (Wine's SendARP is a stub): the window shows
 // what the system answered, a MAC address or why there is none.
 TEST(WinMonitorDlg, AQueryThroughTheSystemShowsItsAnswerOrWhyItFailed)
@@ -240,7 +281,7 @@ TEST(WinMonitorDlg, AQueryThroughTheSystemShowsItsAnswerOrWhyItFailed)
     std::uint8_t mac[8] = {};
     std::uint32_t length = 6;
     const std::uint32_t result = net->SendARP(::htonl(target), ::htonl(source), mac, &length);
-    const std::string expected = result == NO_ERROR_CODE ? qv::MakeMacText(mac) : qv::ArpFailureText(result);
+    const std::string expected = result == NO_ERROR_CODE ? qv::MakeMacText(mac) : qv::ArpFailureText(result, WinText);
 
     ::SendMessageW(window, WM_COMMAND, IDC_SEND_ARP, 0);
     ASSERT_TRUE(PumpUntil([&] { return !ItemText(window, IDC_RETURNED_MAC).empty(); }));

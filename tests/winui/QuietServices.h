@@ -16,5 +16,6 @@ inline CWinMonitorDlg::Services QuietServices(std::shared_ptr<INetworkServices> 
     services.vendors = std::make_shared<CVendorDatabase>(CVendorDatabase::FailureNotifier(), std::string());
     services.period = std::chrono::hours(1);
     services.watch = false;
+    services.language = qv::UiLanguage::Chinese; // the window as it was first made
     return services;
 }
