@@ -80,14 +80,6 @@
         <translation>发送 ARP</translation>
     </message>
     <message>
-        <source>Target IP address:</source>
-        <translation>目标 IP 地址：</translation>
-    </message>
-    <message>
-        <source>Source IP address:</source>
-        <translation>源 IP 地址：</translation>
-    </message>
-    <message>
         <source>Returned MAC address:</source>
         <translation>返回的 MAC 地址：</translation>
     </message>
@@ -142,6 +134,14 @@
     <message>
         <source>&amp;About Quorvane...</source>
         <translation>&amp;关于 Quorvane...</translation>
+    </message>
+    <message>
+        <source>Target IP:</source>
+        <translation>目标 IP 地址：</translation>
+    </message>
+    <message>
+        <source>Source IP:</source>
+        <translation>源 IP 地址：</translation>
     </message>
 </context>
 <context>

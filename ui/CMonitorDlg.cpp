@@ -153,10 +153,10 @@ void CMonitorDlg::CreateControls()
         l->setGeometry(du.ToPixels(x, y, w, h));
         return l;
     };
-    label(tr("Target IP address:"), 181, 92, 72, 8)->setObjectName(QStringLiteral("labelTarget"));
+    label(tr("Target IP:"), 181, 92, 72, 8)->setObjectName(QStringLiteral("labelTarget"));
     m_ipTarget = Tag(new CColorIPAddressCtrl(this), IDC_TARGET_IP, "IDC_TARGET_IP");
     m_ipTarget->setGeometry(du.ToPixels(255, 89, 100, 15));
-    label(tr("Source IP address:"), 13, 92, 60, 8)->setObjectName(QStringLiteral("labelSource"));
+    label(tr("Source IP:"), 13, 92, 60, 8)->setObjectName(QStringLiteral("labelSource"));
     m_ipSource = Tag(new CColorIPAddressCtrl(this), IDC_SOURCE_IP, "IDC_SOURCE_IP");
     m_ipSource->setGeometry(du.ToPixels(75, 89, 100, 15));
     label(tr("Returned MAC address:"), 14, 110, 81, 8)->setObjectName(QStringLiteral("labelMac"));
