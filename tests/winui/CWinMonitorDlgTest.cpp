@@ -59,9 +59,11 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     UINT menuChoice = 0;
     int menuItems = 0;
     POINT menuAt{};
+    wchar_t firstItem[64] = {};
     services.trackMenu = [&](HWND, HMENU menu, POINT at) {
         menuAt = at;
         menuItems = ::GetMenuItemCount(menu);
+        ::GetMenuStringW(menu, 0, firstItem, 64, MF_BYPOSITION);
         return menuChoice;
     };
     HWND about = nullptr;
@@ -167,6 +169,7 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     rclick.iItem = 0; // 10.213.1.51, sorted last-first
     ::SendMessageW(window, WM_NOTIFY, IDC_ARP_LIST, reinterpret_cast<LPARAM>(&rclick));
     EXPECT_EQ(menuItems, 2);
+    EXPECT_STREQ(firstItem, L"保存") << "the popup in the window's language";
     EXPECT_FALSE(dialog.IsMarked(L"10.213.1.51"));
     EXPECT_TRUE(dialog.IsMarked(L"10.213.1.50"));
     // Shift+F10 on the list: the selected line's popup, at that line.
@@ -281,7 +284,8 @@ TEST(WinMonitorDlg, AQueryThroughTheSystemShowsItsAnswerOrWhyItFailed)
     std::uint8_t mac[8] = {};
     std::uint32_t length = 6;
     const std::uint32_t result = net->SendARP(::htonl(target), ::htonl(source), mac, &length);
-    const std::string expected = result == NO_ERROR_CODE ? qv::MakeMacText(mac) : qv::ArpFailureText(result, WinText);
+    const std::string expected =
+        result == NO_ERROR_CODE ? qv::MakeMacText(mac) : qv::ArpFailureText(result, WinText);
 
     ::SendMessageW(window, WM_COMMAND, IDC_SEND_ARP, 0);
     ASSERT_TRUE(PumpUntil([&] { return !ItemText(window, IDC_RETURNED_MAC).empty(); }));
