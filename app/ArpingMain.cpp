@@ -6,17 +6,25 @@
 #include "app/Privileges.h"
 #include "platform/AddressText.h"
 #include "platform/linux/ArpRequest.h"
+#include "platform/linux/ArpSweep.h"
 #include "platform/linux/NeighbourSolicitation.h"
 #include "platform/NetTypes.h"
 #include "vendor/OuiKey.h"
 
 #include <cap-ng.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include <linux/close_range.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +49,75 @@ bool DropEverything(capng_select_t sets)
     return capng_apply(sets) == 0 && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0;
 }
 
+// quorvane-arping --sweep PREFIX RATE: requests to every address of an
+// on-link prefix, within the bounds whoever calls it: at most 4,096
+// addresses, at most 500 a second, one sweep an interface at a time.
+int Sweep(const char* prefix, const char* rateText, bool haveRaw, capng_select_t sets)
+{
+    std::vector<qv::SweepSubnet> subnets;
+    std::string reason;
+    if (std::strchr(prefix, '/') == nullptr || !qv::arp::FindSweepSubnets(prefix, subnets, reason))
+        return Usage(reason.empty() ? "a sweep needs an IPv4 prefix" : reason.c_str());
+    const qv::SweepSubnet& subnet = subnets.front();
+    if (subnet.HostCount() > qv::kMaxSweepAddresses)
+        return Usage("a prefix of more than 4096 addresses");
+    char* end = nullptr;
+    const long rate = std::strtol(rateText, &end, 10);
+    if (end == rateText || *end != '\0' || rate < 1)
+        return Usage("the rate is a number of requests a second");
+    // One sweep an interface: a name of the network namespace's own, gone with us.
+    const int lock = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un name{};
+    name.sun_family = AF_UNIX;
+    const int length =
+        std::snprintf(name.sun_path + 1, sizeof name.sun_path - 1, "quorvane-sweep-%d", subnet.ifindex);
+    if (lock < 0 || ::bind(lock, reinterpret_cast<sockaddr*>(&name),
+                           static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length)) != 0) {
+        std::fprintf(stderr, "quorvane-arping: a sweep of %s is already running\n",
+                     subnet.interfaceName.c_str());
+        return 4;
+    }
+    if (haveRaw) {
+        capng_update(CAPNG_ADD, CAPNG_EFFECTIVE, CAP_NET_RAW);
+        capng_apply(CAPNG_SELECT_CAPS);
+    }
+    const int fd = qv::arp::OpenPacketSocket();
+    const int openError = errno;
+    const int echo = qv::ndp::OpenIcmp6Socket();
+    if (!DropEverything(sets))
+        return Fail("cannot drop capabilities");
+    if (fd < 0) {
+        std::fprintf(stderr, "quorvane-arping: %s\n",
+                     openError == EPERM || openError == EACCES
+                         ? qv::arp::HelperReason(qv::arp::Outcome::NoPermission)
+                         : "cannot open a raw socket");
+        return openError == EPERM || openError == EACCES ? 3 : 1;
+    }
+    // Every IPv6 host of the link answers one echo to all nodes.
+    const bool echoed = echo >= 0 && qv::arp::EchoAllNodes(echo, subnet.ifindex);
+    qv::SweepCallbacks callbacks;
+    callbacks.answer = [](std::uint32_t ip, const std::uint8_t(&mac)[6]) {
+        std::printf("answer %s %s\n", qv::InetNtoa(ip).c_str(), qv::MakeMacText(mac).c_str());
+        std::fflush(stdout);
+    };
+    callbacks.progress = [](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int left) {
+        std::printf("progress %u %u %u %d\n", asked, total, answers, left);
+        std::fflush(stdout);
+    };
+    const qv::SweepResult result =
+        qv::arp::SweepOverPacketSocket(fd, subnet, static_cast<int>(std::min(rate, 100000L)), callbacks);
+    ::close(fd);
+    // Who answered the echo meanwhile.
+    if (echoed)
+        qv::arp::TakeEchoReplies(echo, subnet.ifindex, [](const qv::IpAddress& addr) {
+            std::printf("echo %s\n", addr.Text().c_str());
+            std::fflush(stdout);
+        });
+    if (echo >= 0)
+        ::close(echo);
+    return result == qv::SweepResult::Done ? 0 : Fail("the sweep failed");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +138,8 @@ int main(int argc, char** argv)
     if (capng_apply(sets) != 0)
         return Fail("cannot set capabilities");
 
+    if (argc == 4 && std::strcmp(argv[1], "--sweep") == 0)
+        return Sweep(argv[2], argv[3], haveRaw, sets);
     if (argc != 3)
         return Usage("two addresses are needed");
     qv::IpAddress target;

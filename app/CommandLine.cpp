@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/ScanCommand.h"
 #include "app/WatchCommand.h"
 
 #include "arp/ArpRowFormatter.h"
@@ -10,6 +11,7 @@
 #include "platform/FileLock.h"
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
+#include "platform/ProgramPath.h"
 #include "vendor/CVendorDatabase.h"
 #include "vendor/OuiKey.h"
 #include "vendor/SpecialAddress.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <iostream>
 #include <map>
 #include <ctime>
 #include <cstring>
@@ -46,6 +49,14 @@ const char kUsage[] =
     "                               MAC address, vendor, type, separated by tabs; IPv4\n"
     "                               entries, then IPv6 ones (-4 or -6 for one family);\n"
     "                               -n shows addresses as names and sends no DNS query\n"
+    "  --scan [TARGET] [--rate N] [-n]\n"
+    "                               find every station of the link: ARP requests to each\n"
+    "                               address of TARGET (an interface or an on-link IPv4 prefix\n"
+    "                               of at most 4096 addresses; all up interfaces without one),\n"
+    "                               N a second (default 200, at most 500), two to a silent\n"
+    "                               address, and one ICMPv6 echo to all nodes; then prints\n"
+    "                               the stations that answered as --list does. Needs the\n"
+    "                               helper's capability (see the README)\n"
     "  --arp TARGET [--source SRC]  send one ARP request for TARGET (a neighbour\n"
     "                               solicitation for an IPv6 one) and print the MAC\n"
     "                               address and its vendor\n"
@@ -60,7 +71,7 @@ const char kUsage[] =
     "                               the watch was stopped are reported at the next start\n"
     "    --metrics FILE             write Prometheus metrics to FILE (node_exporter's textfile\n"
     "                               collector) at start and after changes\n"
-    "  --json                       with --list, one JSON array; with --watch, one JSON object\n"
+    "  --json                       with --list or --scan, one JSON array; with --watch, one JSON object\n"
     "                               per event\n"
     "  --version                    show the version and the vendor data's date and source\n"
     "  --help                       show this help\n";
@@ -104,17 +115,13 @@ nlohmann::ordered_json InterfaceJson(int ifindex)
     return name.empty() ? json(nullptr) : json(name);
 }
 
-namespace {
-
-struct Families
+int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, bool asJson, bool ipv4,
+              bool ipv6, std::ostream& out, std::ostream& err, const ListFilter* filter)
 {
-    bool ipv4 = true;
-    bool ipv6 = true;
-};
-
-int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, bool asJson, Families families,
-              std::ostream& out, std::ostream& err)
-{
+    const struct
+    {
+        bool ipv4, ipv6;
+    } families{ipv4, ipv6};
     std::vector<MIB_IPNETROW> rows;
     const std::uint32_t result = families.ipv4 ? TakeArpSnapshot(net, rows) : ERROR_NO_DATA_CODE;
     if (result != NO_ERROR_CODE && result != ERROR_NO_DATA_CODE) {
@@ -127,6 +134,15 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
             err << "quorvane: cannot read the IPv6 neighbour table\n";
             return 1;
         }
+    }
+    if (filter) {
+        std::erase_if(rows, [&](const MIB_IPNETROW& row) {
+            return !filter->keep(IpAddress(row.dwAddr), static_cast<int>(row.dwIndex));
+        });
+        rows.insert(rows.end(), filter->missing.begin(), filter->missing.end());
+        std::erase_if(neighbours6, [&](const Neighbour6& n) {
+            return !filter->keep(IpAddress(n.addr, n.ifindex), static_cast<int>(n.ifindex));
+        });
     }
     // IPv4 first, as the kernel lists each family.
     std::vector<IpAddress> addresses;
@@ -176,8 +192,6 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
             << text.strType << '\n';
     return 0;
 }
-
-} // namespace
 
 int RestoreWatchState(const WatchOptions& options, CChangeTracker& tracker, FileLock& lock, std::ostream& err)
 {
@@ -360,10 +374,13 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
     bool only4 = false;
     bool only6 = false;
     WatchOptions watch;
+    ScanOptions scan;
+    scan.progress = &err == &std::cerr && StandardErrorIsTerminal();
+    bool rateGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--arp" || arg == "--vendor" || arg == "--source" ||
-                                arg == "--state" || arg == "--metrics";
+                                arg == "--state" || arg == "--metrics" || arg == "--rate";
         if (takesValue && i + 1 >= args.size())
             return bad(arg + " needs a value");
         if (arg == "-n" || arg == "--numeric") {
@@ -378,6 +395,20 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
             watch.state = args[++i];
         } else if (arg == "--metrics") {
             watch.metrics = args[++i];
+        } else if (arg == "--rate") {
+            const std::string& text = args[++i];
+            if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit) ||
+                std::stoi(text) < 1)
+                return bad("--rate takes a number of requests a second");
+            scan.rate = std::min(std::stoi(text), kMaxSweepRate);
+            rateGiven = true;
+        } else if (arg == "--scan") {
+            if (!command.empty())
+                return bad(command + " and " + arg + " cannot go together");
+            command = arg;
+            // The target is optional: the next word unless it is an option.
+            if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-')
+                scan.target = args[++i];
         } else if (arg == "--help" || arg == "-h" || arg == "--version" || arg == "--list" ||
                    arg == "--watch" || arg == "--arp" || arg == "--vendor") {
             if (!command.empty())
@@ -391,14 +422,16 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
     }
     if (command.empty())
         return bad("an option such as --list is needed");
-    if (numeric && command != "--list")
-        return bad("-n goes with --list");
+    if (numeric && command != "--list" && command != "--scan")
+        return bad("-n goes with --list or --scan");
+    if (rateGiven && command != "--scan")
+        return bad("--rate goes with --scan");
     if ((only4 || only6) && command != "--list")
         return bad("-4 and -6 go with --list");
     if (source && command != "--arp")
         return bad("--source goes with --arp");
-    if (watch.json && command != "--list" && command != "--watch")
-        return bad("--json goes with --list or --watch");
+    if (watch.json && command != "--list" && command != "--watch" && command != "--scan")
+        return bad("--json goes with --list, --scan or --watch");
     if ((watch.state || watch.metrics) && command != "--watch")
         return bad("--state and --metrics go with --watch");
 
@@ -416,7 +449,12 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
         return NameVendor(value, vendors, out, err);
     if (command == "--list")
         // Both, as ip does, unless one is chosen.
-        return ListTable(net, vendors, numeric, watch.json, {only4 || !only6, only6 || !only4}, out, err);
+        return ListTable(net, vendors, numeric, watch.json, only4 || !only6, only6 || !only4, out, err);
+    if (command == "--scan") {
+        scan.numeric = numeric;
+        scan.json = watch.json;
+        return Scan(net, vendors, scan, out, err);
+    }
     if (command == "--watch")
         return Watch(net, vendors, watch, out, err);
     LoadVendors(vendors, err);

@@ -33,6 +33,7 @@ add_library(quorvane_core STATIC
   platform/IpAddress.cpp
   platform/PlainText.cpp
   platform/ReverseName.cpp
+  platform/Sweep.cpp
   platform/windows/AtomicFile.cpp
   platform/windows/BoundedFile.cpp
   platform/windows/FileLock.cpp
@@ -56,7 +57,7 @@ target_include_directories(quorvane_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(quorvane_core SYSTEM PUBLIC ${QV_HOST_HEADERS})
 target_link_libraries(quorvane_core PUBLIC iphlpapi ws2_32 bcrypt)
 
-add_executable(quorvane app/windows/main.cpp app/CommandLine.cpp app/windows/WatchCommand.cpp)
+add_executable(quorvane app/windows/main.cpp app/CommandLine.cpp app/ScanCommand.cpp app/windows/WatchCommand.cpp)
 target_link_libraries(quorvane PRIVATE quorvane_core)
 
 # The native window, on Windows' own controls.

@@ -3,6 +3,7 @@
 #include "platform/IpAddress.h"
 #include "platform/Neighbour6.h"
 #include "platform/NetTypes.h"
+#include "platform/Sweep.h"
 
 #include <cstdint>
 #include <string>
@@ -93,4 +94,29 @@ public:
 
     // Dotted text of the default gateway, empty when there is none.
     virtual std::string GetGatewayAddress() { return std::string(); }
+    // The on-link IPv4 subnets a sweep of target covers (an interface, a
+    // prefix, or empty for every interface); false with reason when target
+    // names none.
+    virtual bool FindSweepSubnets(const std::string& target, std::vector<qv::SweepSubnet>& subnets,
+                                  std::string& reason)
+    {
+        (void)target;
+        subnets.clear();
+        reason = "sweeping is not supported on this system";
+        return false;
+    }
+    // ARP requests to every address of subnet at rate a second, and one
+    // ICMPv6 echo to all nodes of its link; answers and progress as they come.
+    virtual qv::SweepResult Sweep(const qv::SweepSubnet& subnet, int rate,
+                                  const qv::SweepCallbacks& callbacks, std::string& reason)
+    {
+        (void)subnet;
+        (void)rate;
+        (void)callbacks;
+        reason = "sweeping is not supported on this system";
+        return qv::SweepResult::Failed;
+    }
+    // One datagram to addr from this side, so that the kernel resolves it
+    // itself and its table holds it.
+    virtual void Touch(const qv::IpAddress& addr) { (void)addr; }
 };

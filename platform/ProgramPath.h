@@ -9,4 +9,7 @@ namespace qv {
 // package installed it.
 std::string ProgramPath(const char* name);
 
+// Whether standard error is a terminal, where a progress line may be redrawn.
+bool StandardErrorIsTerminal();
+
 } // namespace qv

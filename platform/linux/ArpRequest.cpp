@@ -192,20 +192,18 @@ bool IsReplyToOurRequest(const sockaddr_ll& from, const std::uint8_t* frame, std
     return true;
 }
 
-Outcome ExchangeOverPacketSocket(int fd, int ifindex, std::uint32_t source, std::uint32_t target,
-                                 std::uint8_t mac[6], std::chrono::milliseconds wait)
+bool BindArp(int fd, int ifindex)
 {
-    std::uint8_t ownMac[6];
-    if (!InterfaceMac(ifindex, ownMac))
-        return Outcome::Failed;
-
     sockaddr_ll link{};
     link.sll_family = AF_PACKET;
     link.sll_protocol = htons(ETH_P_ARP);
     link.sll_ifindex = ifindex;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&link), sizeof link) != 0)
-        return Outcome::Failed;
+    return ::bind(fd, reinterpret_cast<sockaddr*>(&link), sizeof link) == 0;
+}
 
+bool BroadcastRequest(int fd, int ifindex, const std::uint8_t ownMac[6], std::uint32_t source,
+                      std::uint32_t target)
+{
     ArpPacket request{};
     request.hardwareType = htons(ARPHRD_ETHER);
     request.protocolType = htons(ETH_P_IP);
@@ -215,17 +213,28 @@ Outcome ExchangeOverPacketSocket(int fd, int ifindex, std::uint32_t source, std:
     std::memcpy(request.senderMac, ownMac, 6);
     request.senderIp = source;
     request.targetIp = target;
-
-    sockaddr_ll broadcast = link;
+    sockaddr_ll broadcast{};
+    broadcast.sll_family = AF_PACKET;
+    broadcast.sll_protocol = htons(ETH_P_ARP);
+    broadcast.sll_ifindex = ifindex;
     broadcast.sll_halen = 6;
     std::memset(broadcast.sll_addr, 0xFF, 6);
+    return ::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&broadcast),
+                    sizeof broadcast) == static_cast<ssize_t>(sizeof request);
+}
+
+Outcome ExchangeOverPacketSocket(int fd, int ifindex, std::uint32_t source, std::uint32_t target,
+                                 std::uint8_t mac[6], std::chrono::milliseconds wait)
+{
+    std::uint8_t ownMac[6];
+    if (!InterfaceMac(ifindex, ownMac) || !BindArp(fd, ifindex))
+        return Outcome::Failed;
 
     const Clock::time_point deadline = Clock::now() + wait;
     Clock::time_point nextSend = Clock::now();
     while (Clock::now() < deadline) {
         if (Clock::now() >= nextSend) {
-            if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&broadcast),
-                         sizeof broadcast) != static_cast<ssize_t>(sizeof request))
+            if (!BroadcastRequest(fd, ifindex, ownMac, source, target))
                 return Outcome::Failed;
             nextSend += std::chrono::seconds(1);
         }

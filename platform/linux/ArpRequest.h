@@ -36,6 +36,13 @@ Path FindPath(std::uint32_t target, std::uint32_t source);
 // A packet socket for ARP, or -1 with errno set (EPERM without CAP_NET_RAW).
 int OpenPacketSocket();
 
+// Binds a packet socket to ifindex for ARP.
+bool BindArp(int fd, int ifindex);
+
+// Broadcasts one request for target from source (ownMac) out of ifindex.
+bool BroadcastRequest(int fd, int ifindex, const std::uint8_t ownMac[6], std::uint32_t source,
+                      std::uint32_t target);
+
 // Broadcasts requests for target from source out of ifindex on fd, once a
 // second, and waits for the target's own reply until wait has passed.
 Outcome ExchangeOverPacketSocket(int fd, int ifindex, std::uint32_t source, std::uint32_t target,

@@ -7,6 +7,7 @@
 #include "platform/PlainText.h"
 #include "platform/ReverseName.h"
 #include "platform/ProgramPath.h"
+#include "platform/linux/ArpSweep.h"
 
 #include <algorithm>
 #include <cstring>
@@ -179,4 +180,51 @@ bool LinuxNetworkServices::ResolveHost(const std::string& name, std::uint32_t& a
     addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     ::freeaddrinfo(found);
     return true;
+}
+
+bool LinuxNetworkServices::FindSweepSubnets(const std::string& target, std::vector<qv::SweepSubnet>& subnets,
+                                            std::string& reason)
+{
+    return qv::arp::FindSweepSubnets(target, subnets, reason);
+}
+
+qv::SweepResult LinuxNetworkServices::Sweep(const qv::SweepSubnet& subnet, int rate,
+                                            const qv::SweepCallbacks& callbacks, std::string& reason)
+{
+    // Only the helper may hold the raw socket; without it there is no sweep.
+    if (m_strHelperPath.empty() || ::access(m_strHelperPath.c_str(), X_OK) != 0) {
+        reason = "the helper quorvane-arping is not installed";
+        return qv::SweepResult::Failed;
+    }
+    const qv::SweepResult result =
+        qv::arp::SweepThroughHelper(m_strHelperPath, subnet, rate, callbacks, reason);
+    if (result == qv::SweepResult::NoPermission)
+        reason = m_strHelperPath; // the file that needs the capability
+    return result;
+}
+
+void LinuxNetworkServices::Touch(const qv::IpAddress& addr)
+{
+    // The discard port: nothing answers, but the kernel must resolve the address to send.
+    const int fd = ::socket(addr.IsV6() ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    sockaddr_storage to{};
+    socklen_t length = 0;
+    if (addr.IsV6()) {
+        auto* to6 = reinterpret_cast<sockaddr_in6*>(&to);
+        to6->sin6_family = AF_INET6;
+        to6->sin6_port = htons(9);
+        std::memcpy(&to6->sin6_addr, addr.V6(), 16);
+        to6->sin6_scope_id = addr.Scope();
+        length = sizeof *to6;
+    } else {
+        auto* to4 = reinterpret_cast<sockaddr_in*>(&to);
+        to4->sin_family = AF_INET;
+        to4->sin_port = htons(9);
+        to4->sin_addr.s_addr = addr.V4();
+        length = sizeof *to4;
+    }
+    (void)::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), length);
+    ::close(fd);
 }

@@ -31,6 +31,13 @@ public:
     std::uint32_t QueryNeighbour6(const qv::IpAddress& target, const qv::IpAddress& source,
                                   std::uint8_t mac[6], std::string* detail) override;
 
+    bool FindSweepSubnets(const std::string& target, std::vector<qv::SweepSubnet>& subnets,
+                          std::string& reason) override;
+    qv::SweepResult Sweep(const qv::SweepSubnet& subnet, int rate, const qv::SweepCallbacks& callbacks,
+                          std::string& reason) override;
+    void Touch(const qv::IpAddress& addr) override;
+    const std::string& HelperPath() const { return m_strHelperPath; }
+
 private:
     // Through the raw socket, the helper or the kernel, as each may.
     std::uint32_t Resolve(int ifindex, const qv::IpAddress& source, const qv::IpAddress& target,

@@ -17,4 +17,9 @@ std::string ProgramPath(const char* name)
     return std::string(QV_LIBEXEC_DIR "/") + name;
 }
 
+bool StandardErrorIsTerminal()
+{
+    return ::isatty(2) == 1;
+}
+
 } // namespace qv

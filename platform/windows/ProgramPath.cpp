@@ -1,5 +1,8 @@
 #include "platform/ProgramPath.h"
 
+#include <cstdio>
+#include <io.h>
+
 #include "platform/windows/WideText.h"
 
 #include <windows.h>
@@ -19,6 +22,11 @@ std::string ProgramPath(const char* name)
     std::wstring folder(self.data(), length);
     folder = folder.substr(0, folder.find_last_of(L"\\/") + 1);
     return Narrow(folder) + name;
+}
+
+bool StandardErrorIsTerminal()
+{
+    return ::_isatty(::_fileno(stderr)) != 0;
 }
 
 } // namespace qv
