@@ -197,7 +197,7 @@ SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
             std::memcpy(&sender, frame + 14, 4);
             // Only an address we asked, whose answer is the first.
             const std::uint32_t host = ntohl(sender);
-            const std::uint32_t first = ntohl(HostAt(subnet, 0));
+            const std::uint32_t first = ntohl(subnet.network) + (subnet.prefixLength >= 31 ? 0 : 1);
             std::uint32_t index = host - first;
             if (subnet.HoldsSource() && host > ntohl(subnet.source))
                 --index;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -355,6 +356,61 @@ TEST(CommandLineNetns, AWatchHoldsItsStateAloneAndWritesOnlyWhereAsked)
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.err.find("none/state.jsonl: its folder does not exist"), std::string::npos)
         << missing.err;
+}
+
+// A LAN of the test's own beside the fixture's: live devices, a silent one,
+// one that loses the first request.
+struct Lan
+{
+    Lan() { up = Shell(std::string(QV_SOURCE_DIR) + "/tests/netns/lan.sh up s") == 0; }
+    ~Lan() { Shell(std::string(QV_SOURCE_DIR) + "/tests/netns/lan.sh down s"); }
+    bool up = false;
+};
+
+TEST(CommandLineNetns, AScanFindsEveryStationThatAnswersAndLeavesTheKernelsTableClean)
+{
+    QV_REQUIRE_NETNS();
+    if (!UnprivilegedCopies::CanRun() || Shell("command -v nft >/dev/null") != 0)
+        GTEST_SKIP() << "setpriv, setcap or nft is missing";
+    Lan lan;
+    ASSERT_TRUE(lan.up);
+    UnprivilegedCopies copies(true);
+    std::string out;
+    ASSERT_EQ(Shell(copies.asNobody + copies.program + " --scan lan0 -n", &out), 0);
+    for (const char* live : {"10.214.0.11\t", "10.214.0.12\t", "10.214.0.13\t", "10.214.0.14\t",
+                             "10.214.0.16\t", "fe80::ff:fe00:211%lan0\t", "fe80::ff:fe00:216%lan0\t"})
+        EXPECT_NE(out.find(live), std::string::npos) << live << " missing from\n" << out;
+    EXPECT_EQ(out.find("10.214.0.15"), std::string::npos) << "the silent device was invented";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 10) << out;
+    // The kernel's own table holds them now, and no failed entry for the empty addresses.
+    std::string listed, failed, asked;
+    Shell(kBin + " --list -n -4", &listed);
+    EXPECT_NE(listed.find("10.214.0.16\t"), std::string::npos) << listed;
+    Shell("ip neigh show dev lan0 | grep -cE 'FAILED|INCOMPLETE'", &failed);
+    EXPECT_LE(std::atoi(failed.c_str()), 20);
+    // Two requests to the silent address, no more.
+    Shell("ip netns exec qvld5s nft list table arp counted | grep -o 'packets [0-9]*'", &asked);
+    EXPECT_EQ(asked, "packets 2\n");
+
+    // The helper's own bounds, whoever calls it.
+    Shell("ip addr add 10.215.0.1/16 dev lan0");
+    std::string err;
+    EXPECT_EQ(Shell(copies.asNobody + copies.program + " --scan 10.215.0.0/16 2>&1 >/dev/null", &err), 2);
+    EXPECT_NE(err.find("more than the 4096 a sweep asks; name a smaller prefix"), std::string::npos) << err;
+    EXPECT_EQ(Shell(copies.asNobody + copies.helper + " --sweep 10.215.0.0/16 200 >/dev/null 2>&1"), 2);
+    EXPECT_EQ(Shell(copies.asNobody + copies.helper + " --sweep 192.0.2.0/24 200 >/dev/null 2>&1"), 2);
+    Shell("ip addr del 10.215.0.1/16 dev lan0");
+    // A rate asked far above the cap is held to 500 a second: 253 addresses, twice for the silent.
+    std::string took;
+    Shell("s=$(date +%s%N); " + copies.asNobody + copies.helper +
+              " --sweep 10.214.0.0/24 100000 >/dev/null 2>&1; echo $(( ($(date +%s%N) - s) / 1000000 ))",
+          &took);
+    EXPECT_GE(std::atoi(took.c_str()), 900) << "ms for 500 requests";
+
+    // Without the capability: how to grant it, and no sweep through the kernel instead.
+    Shell("setcap -r " + copies.helper);
+    EXPECT_EQ(Shell(copies.asNobody + copies.program + " --scan lan0 2>&1 >/dev/null", &err), 1);
+    EXPECT_NE(err.find("sudo setcap cap_net_raw+p " + copies.helper), std::string::npos) << err;
 }
 
 // libcap-ng tells syslog of what it could not drop: the helper is given a
