@@ -71,6 +71,8 @@ const char kUsage[] =
     "                               the watch was stopped are reported at the next start\n"
     "    --metrics FILE             write Prometheus metrics to FILE (node_exporter's textfile\n"
     "                               collector) at start and after changes\n"
+    "    --scan-every SECONDS       sweep the link as --scan does every SECONDS (at least 60),\n"
+    "                               so that stations that never talk to this machine are seen\n"
     "  --json                       with --list or --scan, one JSON array; with --watch, one JSON object\n"
     "                               per event\n"
     "  --version                    show the version and the vendor data's date and source\n"
@@ -380,7 +382,8 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool takesValue = arg == "--arp" || arg == "--vendor" || arg == "--source" ||
-                                arg == "--state" || arg == "--metrics" || arg == "--rate";
+                                arg == "--state" || arg == "--metrics" || arg == "--rate" ||
+                                arg == "--scan-every";
         if (takesValue && i + 1 >= args.size())
             return bad(arg + " needs a value");
         if (arg == "-n" || arg == "--numeric") {
@@ -395,6 +398,12 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
             watch.state = args[++i];
         } else if (arg == "--metrics") {
             watch.metrics = args[++i];
+        } else if (arg == "--scan-every") {
+            const std::string& text = args[++i];
+            if (text.empty() || text.size() > 7 || !std::all_of(text.begin(), text.end(), ::isdigit) ||
+                std::stoi(text) < 60)
+                return bad("--scan-every takes a number of seconds, at least 60");
+            watch.scanEvery = std::stoi(text);
         } else if (arg == "--rate") {
             const std::string& text = args[++i];
             if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), ::isdigit) ||
@@ -432,8 +441,8 @@ int RunCommandLine(int argc, char** argv, INetworkServices& net, CVendorDatabase
         return bad("--source goes with --arp");
     if (watch.json && command != "--list" && command != "--watch" && command != "--scan")
         return bad("--json goes with --list, --scan or --watch");
-    if ((watch.state || watch.metrics) && command != "--watch")
-        return bad("--state and --metrics go with --watch");
+    if ((watch.state || watch.metrics || watch.scanEvery) && command != "--watch")
+        return bad("--state, --metrics and --scan-every go with --watch");
 
     if (command == "--help") {
         out << kUsage;

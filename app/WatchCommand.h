@@ -20,6 +20,7 @@ struct WatchOptions
     bool json = false;
     std::optional<std::string> state;
     std::optional<std::string> metrics;
+    int scanEvery = 0; // seconds between the watch's own sweeps, 0 for none
 };
 
 // quorvane --watch on this system: events until interrupted; the exit status.

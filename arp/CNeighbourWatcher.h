@@ -37,6 +37,7 @@ public:
     CChangeTracker& Tracker() { return m_tracker; }
     void SetRestored(bool restored) { m_options.restored = restored; }
     void SetTick(std::function<void()> tick) { m_options.tick = std::move(tick); }
+    void SetReady(std::function<void()> ready) { m_options.ready = std::move(ready); }
     int Resyncs() const { return m_nResyncs; }
 
 private:

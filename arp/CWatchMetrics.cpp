@@ -53,6 +53,17 @@ std::string CWatchMetrics::Text(const CChangeTracker& tracker, CChangeTracker::C
             "# TYPE quorvane_watch_resyncs_total counter\n"
             "quorvane_watch_resyncs_total " +
             std::to_string(m_nResyncs) + "\n";
+    if (m_lastSweep > 0)
+        text +=
+            "# HELP quorvane_last_sweep_timestamp_seconds When the watch's last sweep of the link ended.\n"
+            "# TYPE quorvane_last_sweep_timestamp_seconds gauge\n"
+            "quorvane_last_sweep_timestamp_seconds " +
+            Number(m_lastSweep) +
+            "\n"
+            "# HELP quorvane_last_sweep_answers Stations that answered the watch's last sweep.\n"
+            "# TYPE quorvane_last_sweep_answers gauge\n"
+            "quorvane_last_sweep_answers " +
+            std::to_string(m_nSweepAnswers) + "\n";
     text += "# HELP quorvane_gateway_info The default gateway and its MAC address now.\n"
             "# TYPE quorvane_gateway_info gauge\n";
     if (const std::uint32_t gateway = tracker.Gateway())

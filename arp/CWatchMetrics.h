@@ -13,6 +13,13 @@ class CWatchMetrics
 public:
     void Count(const CChangeTracker::Event& event);
     void SetResyncs(int resyncs) { m_nResyncs = resyncs; }
+    // When the watch's own last sweep ended (seconds since the epoch) and
+    // how many stations answered it; not written before the first.
+    void SetSweep(double endedSeconds, int answers)
+    {
+        m_lastSweep = endedSeconds;
+        m_nSweepAnswers = answers;
+    }
     // Entries of the neighbour table now, by family ("inet", "inet6") and
     // the list's type text.
     using Neighbours = std::map<std::pair<std::string, std::string>, int>;
@@ -26,5 +33,7 @@ private:
     std::array<long long, kKinds> m_counts{};
     std::array<double, kKinds> m_lastSeconds{};
     int m_nResyncs = 0;
+    double m_lastSweep = 0;
+    int m_nSweepAnswers = 0;
     Neighbours m_neighbours;
 };

@@ -4,6 +4,7 @@
 
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
+#include "arp/CPeriodicSweep.h"
 #include "arp/CWatchMetrics.h"
 #include "arp/CWatchState.h"
 #include "platform/AtomicFile.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <ostream>
 
 #include <pthread.h>
@@ -29,7 +31,10 @@ namespace {
 class WatchFiles
 {
 public:
-    WatchFiles(const WatchOptions& options, std::ostream& err) : m_options(options), m_err(err) {}
+    WatchFiles(const WatchOptions& options, std::ostream& err, const CPeriodicSweep* sweep)
+        : m_options(options), m_err(err), m_sweep(sweep)
+    {
+    }
 
     void Changed() { m_dirty = true; }
     CWatchMetrics& Metrics() { return m_metrics; }
@@ -38,7 +43,9 @@ public:
     {
         using namespace std::chrono;
         const auto now = steady_clock::now();
-        const bool heartbeat = m_options.metrics && now - m_lastMetrics >= minutes(1);
+        // A sweep that ended since the last write is news for the metrics too.
+        const bool swept = m_sweep && m_sweep->LastSweep().endedSeconds != m_sweepWritten;
+        const bool heartbeat = m_options.metrics && (swept || now - m_lastMetrics >= minutes(1));
         if (!force && !heartbeat && !(m_dirty && now - m_lastWrite >= seconds(1)))
             return;
         if (m_options.state && (m_dirty || force)) {
@@ -59,6 +66,11 @@ public:
                 m_metrics.SetNeighbours(std::move(byType));
             }
             m_metrics.SetResyncs(watcher.Resyncs());
+            if (m_sweep) {
+                const CPeriodicSweep::Last last = m_sweep->LastSweep();
+                m_metrics.SetSweep(last.endedSeconds, last.answers);
+                m_sweepWritten = last.endedSeconds;
+            }
             std::string reason;
             if (!WriteFileAtomically(*m_options.metrics,
                                      m_metrics.Text(watcher.Tracker(), CChangeTracker::Clock::now()), reason))
@@ -73,6 +85,8 @@ public:
 private:
     const WatchOptions& m_options;
     std::ostream& m_err;
+    const CPeriodicSweep* m_sweep;
+    double m_sweepWritten = 0;
     CWatchMetrics m_metrics;
     bool m_dirty = false;
     std::chrono::steady_clock::time_point m_lastWrite{};
@@ -84,7 +98,6 @@ private:
 int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& options, std::ostream& out,
           std::ostream& err)
 {
-    (void)net; // the kernel's own announcements are watched
     CNeighbourWatcher::Options settings;
     CNeighbourWatcher watcher(settings);
     FileLock lock;
@@ -103,7 +116,13 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
     }
     const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
     LoadVendors(vendors, err);
-    WatchFiles files(options, err);
+    // The watch's own sweeps make the kernel hold stations that never talk to us.
+    std::unique_ptr<CPeriodicSweep> sweep;
+    if (options.scanEvery > 0)
+        sweep = std::make_unique<CPeriodicSweep>(net, std::chrono::seconds(options.scanEvery));
+    WatchFiles files(options, err, sweep.get());
+    if (sweep)
+        watcher.SetReady([&] { sweep->Start(); });
     if (options.state || options.metrics)
         watcher.SetTick([&] { files.Tick(watcher, false); });
     const bool watched = stopFd >= 0 && watcher.Run(stopFd, [&](const CChangeTracker::Event& event) {

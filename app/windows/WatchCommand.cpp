@@ -39,6 +39,10 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
         err << "quorvane: --metrics is for node_exporter, which this system does not run\n";
         return 2;
     }
+    if (options.scanEvery > 0) {
+        err << "quorvane: --scan-every is not supported on this system\n";
+        return 2;
+    }
     CChangeTracker tracker;
     FileLock lock;
     const int restored = RestoreWatchState(options, tracker, lock, err);

@@ -413,6 +413,32 @@ TEST(CommandLineNetns, AScanFindsEveryStationThatAnswersAndLeavesTheKernelsTable
     EXPECT_NE(err.find("sudo setcap cap_net_raw+p " + copies.helper), std::string::npos) << err;
 }
 
+// The watch's own sweep: a station that never talked to this machine is new.
+TEST(CommandLineNetns, AWatchThatSweepsSeesStationsThatNeverTalkedToUs)
+{
+    QV_REQUIRE_NETNS();
+    if (Shell("command -v nft >/dev/null") != 0)
+        GTEST_SKIP() << "nft is missing";
+    Lan lan;
+    ASSERT_TRUE(lan.up);
+    Shell("ip neigh flush dev lan0");
+    qv::test::TempDir dir;
+    std::string metrics;
+    WatchRun run(dir.Path(), "--json --scan-every 60", [&] {
+        EXPECT_TRUE(qv::test::WaitUntil([&] {
+            metrics = qv::test::ReadFile(dir.Path() + "/metrics.prom");
+            // The lan's five, and the fixture's peer and router on the other links.
+            return metrics.find("quorvane_last_sweep_answers 7\n") != std::string::npos;
+        })) << metrics;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* ip : {"10.214.0.11", "10.214.0.16"})
+        EXPECT_NE(run.out.find(std::string(R"("event":"new","ip":")") + ip + "\""), std::string::npos)
+            << run.out;
+    EXPECT_EQ(run.out.find("10.214.0.15"), std::string::npos);
+    EXPECT_NE(metrics.find("quorvane_last_sweep_timestamp_seconds "), std::string::npos);
+}
+
 // libcap-ng tells syslog of what it could not drop: the helper is given a
 // /dev/log of the test's own, in a mount namespace of its own.
 TEST(CommandLineNetns, TheHelperWritesNothingToSyslog)
