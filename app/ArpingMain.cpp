@@ -106,6 +106,7 @@ int Sweep(const char* prefix, const char* rateText, bool haveRaw, capng_select_t
     };
     const qv::SweepResult result =
         qv::arp::SweepOverPacketSocket(fd, subnet, static_cast<int>(std::min(rate, 100000L)), callbacks);
+    const int sweepError = errno;
     ::close(fd);
     // Who answered the echo meanwhile.
     if (echoed)
@@ -115,7 +116,11 @@ int Sweep(const char* prefix, const char* rateText, bool haveRaw, capng_select_t
         });
     if (echo >= 0)
         ::close(echo);
-    return result == qv::SweepResult::Done ? 0 : Fail("the sweep failed");
+    if (result != qv::SweepResult::Done) {
+        std::fprintf(stderr, "quorvane-arping: the sweep failed: %s\n", std::strerror(sweepError));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 set -eu
 run_packages="cmake ninja-build g++ pkgconf qt6-base-dev qt6-tools-dev qt6-l10n-tools libgl-dev libpugixml-dev libcap-ng-dev nlohmann-json3-dev fonts-wqy-zenhei qt6-translations-l10n"
 test_packages="libgtest-dev libgmock-dev libbenchmark-dev ieee-data libxml2-utils iproute2 iputils-ping
-  dnsmasq-base nftables util-linux libcap2-bin xvfb xauth openbox tint2 xdotool x11-utils imagemagick
+  dnsmasq-base nftables util-linux arp-scan time libcap2-bin xvfb xauth openbox tint2 xdotool x11-utils imagemagick
   clang libclang-rt-14-dev prometheus prometheus-node-exporter curl systemd
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream"
 package_packages="dpkg-dev debhelper fakeroot lintian"

@@ -171,8 +171,13 @@ SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
                 }
                 continue;
             }
-            if (!BroadcastRequest(fd, subnet.ifindex, ownMac, subnet.source, HostAt(subnet, next)))
-                return SweepResult::Failed;
+            if (!BroadcastRequest(fd, subnet.ifindex, ownMac, subnet.source, HostAt(subnet, next))) {
+                // A full queue passes; anything else ends the sweep.
+                if (errno != ENOBUFS && errno != EAGAIN)
+                    return SweepResult::Failed;
+                nextSend += gap;
+                continue;
+            }
             asked += tries[next]++ == 0;
             ++next;
             nextSend += gap;
