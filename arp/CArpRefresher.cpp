@@ -15,6 +15,7 @@ struct CArpRefresher::State
     std::condition_variable wake;
     bool stopping = false;
     bool finished = false;
+    bool soon = false; // a pass is wanted before the period ends
     // Orders a pass's rows against name answers, so that an answer that
     // arrives while a pass reads the names is applied after that pass.
     std::mutex listOrder;
@@ -75,8 +76,10 @@ void ArpWorkerProc(std::shared_ptr<CArpRefresher::State> state)
             state->services.passFinished(result);
         std::unique_lock<std::mutex> guard(state->lock);
         // The wait starts only when the pass has ended, so passes never overlap.
-        if (state->wake.wait_for(guard, state->period, [&] { return state->stopping; }))
+        if (state->wake.wait_for(guard, state->period, [&] { return state->stopping || state->soon; }) &&
+            state->stopping)
             break;
+        state->soon = false;
     }
     std::lock_guard<std::mutex> guard(state->lock);
     state->finished = true;
@@ -140,6 +143,15 @@ bool CArpRefresher::Stop(std::chrono::milliseconds bound)
 int CArpRefresher::RefreshArpList()
 {
     return RunPass(*m_state);
+}
+
+void CArpRefresher::RefreshSoon()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->soon = true;
+    }
+    m_state->wake.notify_all();
 }
 
 CNameResolver& CArpRefresher::Names() const

@@ -44,6 +44,9 @@ public:
     // Returns once the list has its rows; names follow.
     int RefreshArpList();
 
+    // The next pass now, not at the end of the period (once the current one ends).
+    void RefreshSoon();
+
     CNameResolver& Names() const;
 
     struct State;

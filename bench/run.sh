@@ -11,3 +11,4 @@ build=${1:-$here/../build}
 "$here/../tests/netns/run-in-netns.sh" "$here/start-cost.sh" "$build"
 "$here/../tests/netns/run-in-netns.sh" "$build/bench/quorvane_bench_watch"
 "$here/../tests/netns/run-in-netns.sh" "$here/watch-service.sh" "$build"
+"$here/scan-vs-arp-scan.sh" "$build"

@@ -65,6 +65,14 @@
         <source>Cannot save “%1”: %2</source>
         <translation>无法保存文件“%1”：%2</translation>
     </message>
+    <message>
+        <source>Stop scan</source>
+        <translation>停止扫描</translation>
+    </message>
+    <message>
+        <source>Scan network</source>
+        <translation>扫描网络</translation>
+    </message>
 </context>
 <context>
     <name>CColorIPAddressCtrl</name>
@@ -143,6 +151,22 @@
         <source>Source IP:</source>
         <translation>源 IP 地址：</translation>
     </message>
+    <message>
+        <source>Scanning: %1 of %2 asked, %3 answered</source>
+        <translation>正在扫描：已询问 %1 / %2，%3 个应答</translation>
+    </message>
+    <message>
+        <source>Scan: %1 answered</source>
+        <translation>扫描完成：%1 个应答</translation>
+    </message>
+    <message>
+        <source>Cannot scan: %1</source>
+        <translation>无法扫描：%1</translation>
+    </message>
+    <message>
+        <source>Scanning…</source>
+        <translation>正在扫描…</translation>
+    </message>
 </context>
 <context>
     <name>CTrayHandler</name>
@@ -157,6 +181,14 @@
     <message>
         <source>Exit</source>
         <translation>退出</translation>
+    </message>
+    <message>
+        <source>Stop scan</source>
+        <translation>停止扫描</translation>
+    </message>
+    <message>
+        <source>Scan network</source>
+        <translation>扫描网络</translation>
     </message>
 </context>
 <context>

@@ -350,6 +350,9 @@ void CArpListCtrl::OnRclick(const QPoint& globalPos)
     QAction* save = menu->addAction(tr("Save…"));
     save->setData(ID_LIST_SAVE);
     connect(save, &QAction::triggered, this, &CArpListCtrl::OnSave);
+    QAction* scan = menu->addAction(m_bScanning ? tr("Stop scan") : tr("Scan network"));
+    scan->setData(ID_LIST_SCAN);
+    connect(scan, &QAction::triggered, this, &CArpListCtrl::ScanRequested);
     // The line under the pointer, or the current one from the keyboard.
     const QPoint at = viewport()->mapFromGlobal(globalPos);
     const int row = viewport()->rect().contains(at) && rowAt(at.y()) >= 0 ? rowAt(at.y()) : currentRow();

@@ -17,6 +17,9 @@ class CArpListCtrl : public QTableWidget, public ITextTable
 public:
     static constexpr int ID_LIST_SAVE = 32773;
     static constexpr int ID_LIST_CLEAR_MARK = 32775;
+    static constexpr int ID_LIST_SCAN = 32776;
+    // Whether the popup offers to stop a sweep rather than start one.
+    void SetScanning(bool scanning) { m_bScanning = scanning; }
 
     explicit CArpListCtrl(QWidget* parent = nullptr);
 
@@ -76,6 +79,8 @@ signals:
     void FilterApplied(int shown, int total);
     // A line was marked, or a mark cleared.
     void MarksChanged(bool any);
+    // The popup's command to sweep the link, or to stop the sweep.
+    void ScanRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -102,4 +107,5 @@ private:
     QList<int> m_defaultWidths;
     QString m_strFilter;
     std::vector<int> m_shown; // rows the filter shows, in the list's order
+    bool m_bScanning = false;
 };

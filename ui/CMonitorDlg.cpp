@@ -12,6 +12,7 @@
 #include "platform/linux/LinuxNetworkServices.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUiTranslations.h"
+#include "arp/CSweeper.h"
 #include "ui/CArpListCtrl.h"
 #include "ui/CListSink.h"
 #include "ui/CManualQuery.h"
@@ -107,6 +108,8 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
 
 CMonitorDlg::~CMonitorDlg()
 {
+    if (m_pSweeper)
+        m_pSweeper->Stop(); // its callbacks post to this window
     StopWatcher();
     // The worker must be off the list and the reader before they go.
     StopArpWorker();
@@ -184,12 +187,15 @@ void CMonitorDlg::CreateControls()
     m_labelFilterCount->setObjectName(QStringLiteral("filterCount"));
     m_labelFilterCount->setTextFormat(Qt::PlainText);
     connect(m_list, &CArpListCtrl::FilterApplied, this, [this](int shown, int total) {
+        if (!m_strScanText.isEmpty())
+            return; // the sweep's text stands there until the filter changes
         m_labelFilterCount->setText(tr("Showing %1 of %2 rows").arg(shown).arg(total));
         m_labelFilterCount->setVisible(!m_list->Filter().isEmpty());
     });
+    connect(m_editFilter, &QLineEdit::textChanged, this, [this] { m_strScanText.clear(); });
+    connect(m_list, &CArpListCtrl::ScanRequested, this, &CMonitorDlg::ToggleScan);
     m_labelFilterCount->hide();
-    m_labelLegend = new QLabel(
-        tr("Red: gateway MAC changed   Yellow: MAC changed"), this);
+    m_labelLegend = new QLabel(tr("Red: gateway MAC changed   Yellow: MAC changed"), this);
     m_labelLegend->setObjectName(QStringLiteral("legend"));
     m_labelLegend->setTextFormat(Qt::PlainText);
     m_labelLegend->hide();
@@ -401,10 +407,61 @@ void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
                                  .arg(ip, described(event.oldMac), described(event.mac)));
 }
 
+bool CMonitorDlg::Scanning() const
+{
+    return m_pSweeper && m_pSweeper->Running();
+}
+
+void CMonitorDlg::ToggleScan()
+{
+    if (Scanning()) {
+        m_pSweeper->Stop();
+        return;
+    }
+    const auto showScan = [this](const QString& text) {
+        m_strScanText = text;
+        m_labelFilterCount->setText(text);
+        m_labelFilterCount->setVisible(true);
+    };
+    CSweeper::Options once;
+    // Each station the kernel is resolving shows at the next pass, which comes at once.
+    once.answered = [this](std::uint32_t) {
+        QMetaObject::invokeMethod(
+            this, [this] { m_pWorkerThread->RefreshSoon(); }, Qt::QueuedConnection);
+    };
+    once.progress = [this, showScan](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
+        QMetaObject::invokeMethod(
+            this,
+            [=] { showScan(tr("Scanning: %1 of %2 asked, %3 answered").arg(asked).arg(total).arg(answers)); },
+            Qt::QueuedConnection);
+    };
+    once.finished = [this, showScan] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, showScan] {
+                const CSweeper::Last last = m_pSweeper->LastSweep();
+                showScan(last.problem.empty()
+                             ? tr("Scan: %1 answered").arg(last.answers)
+                             : tr("Cannot scan: %1").arg(QString::fromStdString(last.problem)));
+                m_list->SetScanning(false);
+                m_pTrayHandler->SetScanning(false);
+                m_pWorkerThread->RefreshSoon();
+            },
+            Qt::QueuedConnection);
+    };
+    m_pSweeper = std::make_unique<CSweeper>(*m_pNet, std::move(once));
+    m_list->SetScanning(true);
+    m_pTrayHandler->SetScanning(true);
+    showScan(tr("Scanning…"));
+    m_pSweeper->Start();
+}
+
 void CMonitorDlg::done(int result)
 {
     if (result == QDialog::Accepted)
         UpdateData(true);
+    if (m_pSweeper)
+        m_pSweeper->Stop();
     StopArpWorker();
     StopWatcher();
     if (m_pTray)
@@ -556,6 +613,8 @@ void CMonitorDlg::OnTrayCommand(int id)
         ShowWindowFromTray();
     } else if (id == ID_TRAY_ABOUT) {
         ShowAboutBox();
+    } else if (id == ID_TRAY_SCAN) {
+        ToggleScan();
     } else if (id == ID_TRAY_EXIT) {
         m_pTray->Remove();
         m_services.exitProcess(0);

@@ -19,6 +19,7 @@
 #include <thread>
 
 class CArpListCtrl;
+class CSweeper;
 class CBannerStatic;
 class CColorIPAddressCtrl;
 class CLinkStatic;
@@ -59,6 +60,10 @@ public:
     static constexpr int ID_TRAY_ABOUT = CTrayHandler::ID_TRAY_ABOUT;
     static constexpr int ID_TRAY_EXIT = CTrayHandler::ID_TRAY_EXIT;
     static constexpr int ID_TRAY_SHOW = CTrayHandler::ID_TRAY_SHOW;
+    static constexpr int ID_TRAY_SCAN = CTrayHandler::ID_TRAY_SCAN;
+    // Sweeps the link off the UI thread, or stops the sweep under way.
+    void ToggleScan();
+    bool Scanning() const;
 
     explicit CMonitorDlg(MonitorServices services = {}, QWidget* parent = nullptr);
     ~CMonitorDlg() override;
@@ -103,6 +108,8 @@ public:
     std::unique_ptr<CArpRefresher> m_pWorkerThread;
     std::shared_ptr<CVendorDatabase> m_xmlReader;
     std::shared_ptr<INetworkServices> m_pNet;
+    std::unique_ptr<CSweeper> m_pSweeper;
+    QString m_strScanText; // the sweep's progress or outcome, where the filter count stands
     std::shared_ptr<CListSink> m_pSink;
     CColorIPAddressCtrl* m_ipSource = nullptr;
     CColorIPAddressCtrl* m_ipTarget = nullptr;

@@ -60,6 +60,7 @@ void CTrayHandler::PopupMenu(const QPoint& globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("IDR_TRAY_MENU"));
     menu->addAction(tr("Show window"))->setData(ID_TRAY_SHOW);
+    menu->addAction(m_bScanning ? tr("Stop scan") : tr("Scan network"))->setData(ID_TRAY_SCAN);
     menu->addSeparator();
     menu->addAction(tr("About"))->setData(ID_TRAY_ABOUT);
     menu->addAction(tr("Exit"))->setData(ID_TRAY_EXIT);

@@ -18,6 +18,8 @@ public:
     static constexpr int ID_TRAY_ABOUT = 32771;
     static constexpr int ID_TRAY_EXIT = 32772;
     static constexpr int ID_TRAY_SHOW = 32774;
+    static constexpr int ID_TRAY_SCAN = 32777;
+    void SetScanning(bool scanning) { m_bScanning = scanning; }
 
     CTrayHandler(QWidget* window, ITrayIcon* tray, QIcon icon);
 
@@ -43,5 +45,6 @@ private:
     QIcon m_icon;
     QPointer<QMenu> m_pMenu;
     bool m_bInTray = false;
+    bool m_bScanning = false;
     QPoint m_ptBefore;
 };

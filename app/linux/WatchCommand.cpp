@@ -4,7 +4,7 @@
 
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
-#include "arp/CPeriodicSweep.h"
+#include "arp/CSweeper.h"
 #include "arp/CWatchMetrics.h"
 #include "arp/CWatchState.h"
 #include "platform/AtomicFile.h"
@@ -31,7 +31,7 @@ namespace {
 class WatchFiles
 {
 public:
-    WatchFiles(const WatchOptions& options, std::ostream& err, const CPeriodicSweep* sweep)
+    WatchFiles(const WatchOptions& options, std::ostream& err, const CSweeper* sweep)
         : m_options(options), m_err(err), m_sweep(sweep)
     {
     }
@@ -67,7 +67,7 @@ public:
             }
             m_metrics.SetResyncs(watcher.Resyncs());
             if (m_sweep) {
-                const CPeriodicSweep::Last last = m_sweep->LastSweep();
+                const CSweeper::Last last = m_sweep->LastSweep();
                 m_metrics.SetSweep(last.endedSeconds, last.answers);
                 m_sweepWritten = last.endedSeconds;
             }
@@ -85,7 +85,7 @@ public:
 private:
     const WatchOptions& m_options;
     std::ostream& m_err;
-    const CPeriodicSweep* m_sweep;
+    const CSweeper* m_sweep;
     double m_sweepWritten = 0;
     CWatchMetrics m_metrics;
     bool m_dirty = false;
@@ -117,9 +117,12 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
     const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
     LoadVendors(vendors, err);
     // The watch's own sweeps make the kernel hold stations that never talk to us.
-    std::unique_ptr<CPeriodicSweep> sweep;
-    if (options.scanEvery > 0)
-        sweep = std::make_unique<CPeriodicSweep>(net, std::chrono::seconds(options.scanEvery));
+    std::unique_ptr<CSweeper> sweep;
+    if (options.scanEvery > 0) {
+        CSweeper::Options every;
+        every.every = std::chrono::seconds(options.scanEvery);
+        sweep = std::make_unique<CSweeper>(net, std::move(every));
+    }
     WatchFiles files(options, err, sweep.get());
     if (sweep)
         watcher.SetReady([&] { sweep->Start(); });

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 // Network services from memory, for tests: a table, names, ARP answers, and
@@ -157,6 +158,45 @@ public:
         return true;
     }
     std::string GetGatewayAddress() override { return gatewayAddress; }
+
+    // A link whose sweep finds these stations, one every few milliseconds; a
+    // touched one joins the table, as the kernel resolves it.
+    std::vector<MIB_IPNETROW> sweepFinds;
+    bool FindSweepSubnets(const std::string&, std::vector<qv::SweepSubnet>& subnets, std::string&) override
+    {
+        qv::SweepSubnet subnet;
+        subnet.ifindex = 2;
+        subnet.interfaceName = "eth0";
+        subnet.source = qv::InetAddr("10.0.0.99");
+        subnet.network = qv::InetAddr("10.0.0.0");
+        subnet.prefixLength = 24;
+        subnets = {subnet};
+        return true;
+    }
+    qv::SweepResult Sweep(const qv::SweepSubnet& subnet, int, const qv::SweepCallbacks& callbacks,
+                          std::string&) override
+    {
+        std::uint32_t answers = 0;
+        for (const MIB_IPNETROW& row : sweepFinds) {
+            if (callbacks.stop && callbacks.stop->load())
+                return qv::SweepResult::Stopped;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::uint8_t mac[6];
+            std::memcpy(mac, row.bPhysAddr, 6);
+            callbacks.answer(row.dwAddr, mac);
+            ++answers;
+            if (callbacks.progress)
+                callbacks.progress(answers, subnet.HostCount(), answers, 0);
+        }
+        return qv::SweepResult::Done;
+    }
+    void Touch(const qv::IpAddress& addr) override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (const MIB_IPNETROW& row : sweepFinds)
+            if (!addr.IsV6() && row.dwAddr == addr.V4())
+                rows.push_back(row);
+    }
 
 private:
     std::mutex m_lock;

@@ -5,6 +5,7 @@
 #include "tests/ui/UiFixtures.h"
 
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -431,6 +432,40 @@ TEST_F(MainWindow, EnterOnTheButtonSendsAndElsewhereEndsTheDialogLikeOkAndEscLik
     QTest::keyClick(dialog->m_list, Qt::Key_Escape);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
+}
+
+// The sweep from the list's popup: off the UI thread, the list growing as
+// stations answer, its progress where the filter count stands.
+TEST_F(MainWindow, AScanFromThePopupFillsTheListAndEndsWithTheCount)
+{
+    for (int i = 20; i < 26; ++i)
+        net->sweepFinds.push_back(FakeNetworkServices::Row(
+            ("10.0.0." + std::to_string(i)).c_str(), {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(i)}, 3));
+    auto dialog = MakeDialog();
+    dialog->show();
+    ASSERT_TRUE(WaitForPass(*dialog));
+    const int before = dialog->m_list->rowCount();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            dialog->m_list->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog->m_list->viewport(), &click);
+    QMenu* popup = dialog->m_list->findChild<QMenu*>();
+    ASSERT_NE(popup, nullptr);
+    QAction* scan = nullptr;
+    for (QAction* action : popup->actions())
+        if (action->data().toInt() == CArpListCtrl::ID_LIST_SCAN)
+            scan = action;
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->text(), QStringLiteral("扫描网络"));
+    scan->trigger();
+    popup->close();
+    EXPECT_TRUE(dialog->Scanning());
+    // It grows while the sweep runs, and the window answers meanwhile.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_list->rowCount() > before; }, 10000));
+    EXPECT_TRUE(dialog->Scanning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Scanning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->m_list->rowCount() == before + 6; }, 10000));
+    EXPECT_EQ(dialog->m_labelFilterCount->text(), QStringLiteral("扫描完成：6 个应答"));
+    EXPECT_TRUE(dialog->m_labelFilterCount->isVisibleTo(dialog.get()));
 }
 
 } // namespace
