@@ -271,9 +271,9 @@ TEST_F(MainWindow, AChangedGatewayIsMarkedRedAcrossPassesAndToldThroughTheTray)
                     menu = m;
             return menu != nullptr;
         }));
-        ASSERT_EQ(menu->actions().size(), 2);
-        EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("清除标记"));
-        menu->actions()[1]->trigger();
+        ASSERT_EQ(menu->actions().size(), 3);
+        EXPECT_EQ(menu->actions()[2]->text(), QStringLiteral("清除标记"));
+        menu->actions()[2]->trigger();
         menu->close();
         EXPECT_FALSE(list.IsMarked(row));
     }

@@ -231,7 +231,7 @@ TEST_F(Export, RightClickAnywhereOffersSaveWhichWritesTheList)
     QMenu* menu = dialog->m_list->findChild<QMenu*>();
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 2); // and the sweep
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("保存"));
     EXPECT_EQ(menu->actions()[0]->data().toInt(), CArpListCtrl::ID_LIST_SAVE);
     menu->actions()[0]->trigger();

@@ -76,8 +76,8 @@ TEST_F(Tray, TheMenuOffersShowAboutAndExitAndAboutKeepsTheTrayState)
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
             texts << action->text();
-    EXPECT_EQ(texts,
-              (QStringList{QStringLiteral("显示窗口"), QStringLiteral("关于"), QStringLiteral("退出")}));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("显示窗口"), QStringLiteral("扫描网络"),
+                                  QStringLiteral("关于"), QStringLiteral("退出")}));
     Choose(menu, CMonitorDlg::ID_TRAY_ABOUT);
     ASSERT_TRUE(QTest::qWaitFor([&] { return modalTitles.size() == 1; }));
     EXPECT_EQ(modalTitles[0], QStringLiteral("关于 Quorvane"));
