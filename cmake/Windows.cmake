@@ -49,6 +49,7 @@ add_library(quorvane_core STATIC
   arp/CNameResolver.cpp
   arp/CChangeTracker.cpp
   arp/CWatchState.cpp
+  arp/CSweeper.cpp
   arp/AddressOrder.cpp
   arp/ColumnWidths.cpp
   arp/ListText.cpp

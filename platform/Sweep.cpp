@@ -22,6 +22,14 @@ std::uint32_t SweepSubnet::HostCount() const
     return hosts - (HoldsSource() ? 1 : 0);
 }
 
+std::uint32_t SweepSubnet::HostAt(std::uint32_t i) const
+{
+    std::uint32_t host = ntohl(network) + (prefixLength >= 31 ? 0 : 1) + i;
+    if (HoldsSource() && host >= ntohl(source))
+        ++host;
+    return htonl(host);
+}
+
 std::string SweepSubnet::Text() const
 {
     return InetNtoa(network) + "/" + std::to_string(prefixLength);

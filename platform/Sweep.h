@@ -24,6 +24,8 @@ struct SweepSubnet
     std::uint32_t HostCount() const;
     // Whether our own address is in it (and so not asked).
     bool HoldsSource() const;
+    // The i-th host address asked (network order), ours skipped.
+    std::uint32_t HostAt(std::uint32_t i) const;
     std::string Text() const; // "192.168.1.0/24"
 };
 

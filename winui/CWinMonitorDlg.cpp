@@ -7,6 +7,7 @@
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/ColumnWidths.h"
+#include "arp/CSweeper.h"
 #include "arp/ListText.h"
 #include "controls/LinkAddresses.h"
 #include "platform/AddressText.h"
@@ -210,6 +211,8 @@ CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(service
 
 CWinMonitorDlg::~CWinMonitorDlg()
 {
+    if (m_sweeper)
+        m_sweeper->Stop(); // its callbacks use the refresher
     if (m_stopWatch != nullptr)
         ::SetEvent(m_stopWatch);
     if (m_watch.joinable())
@@ -477,6 +480,14 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_APP_ARP:
         OnArpAnswer(lParam);
         return TRUE;
+    case WM_APP_SCAN: {
+        const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+        m_scanText = *text;
+        ShowRows();
+        if (wParam == 1 && m_refresher)
+            m_refresher->RefreshSoon();
+        return TRUE;
+    }
     case WM_APP_EVENT: {
         std::unique_ptr<CChangeTracker::Event> event(reinterpret_cast<CChangeTracker::Event*>(lParam));
         OnNeighbourEvent(*event);
@@ -554,11 +565,16 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                 ::GetDlgItemTextW(m_hWnd, IDC_FILTER, text, 256);
                 ::CharLowerW(text);
                 m_filter = text;
+                m_scanText.clear();
                 ShowRows();
             }
             return TRUE;
         case ID_LIST_SAVE:
             SaveList();
+            return TRUE;
+        case ID_LIST_SCAN:
+        case ID_TRAY_SCAN:
+            ToggleScan();
             return TRUE;
         case ID_LIST_CLEAR_MARK:
             m_marks.erase(m_menuIp);
@@ -733,7 +749,7 @@ void CWinMonitorDlg::ShowRows()
     // While a filter is set, how many lines it shows of how many.
     SetText(m_hWnd, IDC_FILTER_COUNT,
             m_filter.empty()
-                ? std::string()
+                ? m_scanText
                 : qv::Substitute(WinText("CMonitorDlg", "Showing %1 of %2 rows"),
                                  {std::to_string(m_shown.size()), std::to_string(m_lines.size())}));
 }
@@ -871,7 +887,12 @@ UINT CWinMonitorDlg::PopUp(int menuId, const POINT* at)
         return 0;
     UINT chosen = 0;
     if (HMENU popup = ::GetSubMenu(menu, 0)) {
-        CWinLanguage::TranslateMenu(popup, menuId == IDR_LIST_MENU ? "CArpListCtrl" : "CTrayHandler");
+        const char* context = menuId == IDR_LIST_MENU ? "CArpListCtrl" : "CTrayHandler";
+        if (Scanning())
+            ::ModifyMenuW(popup, menuId == IDR_LIST_MENU ? ID_LIST_SCAN : ID_TRAY_SCAN,
+                          MF_BYCOMMAND | MF_STRING, menuId == IDR_LIST_MENU ? ID_LIST_SCAN : ID_TRAY_SCAN,
+                          L"Stop scan");
+        CWinLanguage::TranslateMenu(popup, context);
         if (menuId == IDR_LIST_MENU && !IsMarked(m_menuIp))
             ::DeleteMenu(popup, ID_LIST_CLEAR_MARK, MF_BYCOMMAND);
         chosen = m_services.trackMenu(m_hWnd, popup, where);
@@ -975,8 +996,52 @@ void CWinMonitorDlg::ShowAbout()
 
 void CWinMonitorDlg::Close()
 {
+    if (m_sweeper)
+        m_sweeper->Stop();
     RemoveIcon();
     if (m_refresher)
         m_refresher->Stop(std::chrono::milliseconds(500));
     ::DestroyWindow(m_hWnd);
+}
+
+bool CWinMonitorDlg::Scanning() const
+{
+    return m_sweeper && m_sweeper->Running();
+}
+
+void CWinMonitorDlg::ToggleScan()
+{
+    if (Scanning()) {
+        m_sweeper->Stop();
+        return;
+    }
+    const HWND window = m_hWnd;
+    const auto post = [window](std::string text, bool end) {
+        auto* copy = new std::string(std::move(text));
+        if (!::PostMessageW(window, WM_APP_SCAN, end ? 1 : 0, reinterpret_cast<LPARAM>(copy)))
+            delete copy;
+    };
+    CSweeper::Options once;
+    CArpRefresher* refresher = m_refresher.get();
+    // SendARP fills the system's table: each station shows at the next pass, which comes at once.
+    once.answered = [refresher](std::uint32_t) {
+        if (refresher)
+            refresher->RefreshSoon();
+    };
+    once.progress = [post](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
+        post(qv::Substitute(WinText("CMonitorDlg", "Scanning: %1 of %2 asked, %3 answered"),
+                            {std::to_string(asked), std::to_string(total), std::to_string(answers)}),
+             false);
+    };
+    once.finished = [post, &sweeper = m_sweeper] {
+        const CSweeper::Last last = sweeper->LastSweep();
+        post(last.problem.empty()
+                 ? qv::Substitute(WinText("CMonitorDlg", "Scan: %1 answered"), {std::to_string(last.answers)})
+                 : qv::Substitute(WinText("CMonitorDlg", "Cannot scan: %1"), {last.problem}),
+             true);
+    };
+    m_sweeper = std::make_unique<CSweeper>(*m_services.net, std::move(once));
+    m_scanText = WinText("CMonitorDlg", "Scanning…");
+    ShowRows();
+    m_sweeper->Start();
 }

@@ -25,6 +25,8 @@
 
 // The main window on Windows' own controls: the neighbour list, the manual
 // ARP query and the tray icon, over the same core as the Linux window.
+class CSweeper;
+
 class CWinMonitorDlg
 {
 public:
@@ -74,6 +76,12 @@ public:
     static constexpr UINT WM_APP_NAME = WM_APP + 2;
     static constexpr UINT WM_APP_ARP = WM_APP + 3;
     static constexpr UINT WM_APP_EVENT = WM_APP + 4;
+    static constexpr UINT WM_APP_SCAN =
+        WM_APP + 5; // lParam: the sweep's text (new std::string), wParam 1 at its end
+
+    // Sweeps the link off the window's thread, or stops the sweep under way.
+    void ToggleScan();
+    bool Scanning() const;
     static constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 
 private:
@@ -122,6 +130,8 @@ private:
     bool m_inTray = false;
     Services m_services;
     std::unique_ptr<CArpRefresher> m_refresher;
+    std::unique_ptr<CSweeper> m_sweeper;
+    std::string m_scanText; // the sweep's progress or outcome, where the filter count stands
     std::thread m_query;
     std::thread m_watch;
     HANDLE m_stopWatch = nullptr;

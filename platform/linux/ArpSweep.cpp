@@ -51,16 +51,6 @@ bool ParsePrefix(const std::string& text, std::uint32_t& network, int& length)
     return true;
 }
 
-// The i-th host address asked in subnet (network order).
-std::uint32_t HostAt(const SweepSubnet& subnet, std::uint32_t i)
-{
-    const std::uint32_t first = ntohl(subnet.network) + (subnet.prefixLength >= 31 ? 0 : 1);
-    std::uint32_t host = first + i;
-    if (subnet.HoldsSource() && host >= ntohl(subnet.source))
-        ++host; // ours is skipped
-    return htonl(host);
-}
-
 int MsUntil(Clock::time_point when)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -171,7 +161,7 @@ SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
                 }
                 continue;
             }
-            if (!BroadcastRequest(fd, subnet.ifindex, ownMac, subnet.source, HostAt(subnet, next))) {
+            if (!BroadcastRequest(fd, subnet.ifindex, ownMac, subnet.source, subnet.HostAt(next))) {
                 // A full queue passes; anything else ends the sweep.
                 if (errno != ENOBUFS && errno != EAGAIN)
                     return SweepResult::Failed;

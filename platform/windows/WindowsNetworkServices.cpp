@@ -5,7 +5,13 @@
 #include "platform/ReverseName.h"
 #include "platform/SocketApi.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -213,4 +219,123 @@ bool WindowsNetworkServices::ResolveHost(const std::string& name, std::uint32_t&
     addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
     ::freeaddrinfo(found);
     return true;
+}
+
+bool WindowsNetworkServices::FindSweepSubnets(const std::string& target,
+                                              std::vector<qv::SweepSubnet>& subnets, std::string& reason)
+{
+    subnets.clear();
+    ULONG size = 16384;
+    std::vector<std::uint8_t> buffer;
+    ULONG result = ERROR_BUFFER_OVERFLOW;
+    for (int tries = 0; tries < 3 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
+        buffer.resize(size);
+        result = ::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
+                                        reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
+    }
+    if (result != NO_ERROR) {
+        reason = "cannot read this machine's addresses (error " + std::to_string(result) + ")";
+        return false;
+    }
+    std::uint32_t wanted = 0;
+    int wantedLength = -1;
+    if (const std::size_t slash = target.find('/'); slash != std::string::npos) {
+        if (!qv::ParseDottedQuad(target.substr(0, slash), wanted) || target.size() - slash < 2 ||
+            target.size() - slash > 3 || !std::all_of(target.begin() + slash + 1, target.end(), ::isdigit) ||
+            (wantedLength = std::stoi(target.substr(slash + 1))) > 32) {
+            reason = "'" + target + "' is not an IPv4 prefix such as 192.168.1.0/24";
+            return false;
+        }
+    }
+    const auto mask = [](int length) { return length <= 0 ? 0u : htonl(0xFFFFFFFFu << (32 - length)); };
+    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter;
+         adapter = adapter->Next) {
+        if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
+            continue;
+        for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
+            qv::SweepSubnet subnet;
+            subnet.ifindex = static_cast<int>(adapter->IfIndex);
+            subnet.interfaceName = adapter->AdapterName;
+            subnet.source =
+                reinterpret_cast<const sockaddr_in*>(unicast->Address.lpSockaddr)->sin_addr.s_addr;
+            subnet.prefixLength = unicast->OnLinkPrefixLength;
+            subnet.network = subnet.source & mask(subnet.prefixLength);
+            if (wantedLength >= 0) {
+                if (wantedLength < subnet.prefixLength ||
+                    (wanted & mask(subnet.prefixLength)) != subnet.network)
+                    continue;
+                subnet.network = wanted & mask(wantedLength);
+                subnet.prefixLength = wantedLength;
+            } else if (!target.empty() && subnet.interfaceName != target) {
+                continue;
+            }
+            subnets.push_back(subnet);
+        }
+    }
+    if (subnets.empty())
+        reason = target.empty() ? "no up interface with an IPv4 address"
+                                : target + " is on no link of this machine";
+    return !subnets.empty();
+}
+
+qv::SweepResult WindowsNetworkServices::Sweep(const qv::SweepSubnet& subnet, int rate,
+                                              const qv::SweepCallbacks& callbacks, std::string& reason)
+{
+    const std::uint32_t total = subnet.HostCount();
+    if (total > qv::kMaxSweepAddresses) {
+        reason = "more than 4096 addresses";
+        return qv::SweepResult::Refused;
+    }
+    const auto gap = std::chrono::microseconds(1000000 / std::clamp(rate, 1, qv::kMaxSweepRate));
+    std::mutex lock;
+    std::uint32_t next = 0, answers = 0;
+    std::atomic<std::uint32_t> done{0};
+    std::atomic<bool> unsupported{false};
+    auto sendAt = std::chrono::steady_clock::now();
+    const auto work = [&] {
+        for (;;) {
+            std::uint32_t i = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                if (next >= total || unsupported || (callbacks.stop && callbacks.stop->load()))
+                    return;
+                i = next++;
+                std::this_thread::sleep_until(sendAt);
+                sendAt += gap;
+            }
+            std::uint8_t mac[8] = {};
+            ULONG length = sizeof mac;
+            const DWORD result = ::SendARP(subnet.HostAt(i), subnet.source, mac, &length);
+            if (result == ERROR_NOT_SUPPORTED)
+                unsupported = true;
+            if (result == NO_ERROR && length == 6) {
+                std::lock_guard<std::mutex> guard(lock);
+                ++answers;
+                const std::uint8_t(&found)[6] = *reinterpret_cast<const std::uint8_t(*)[6]>(mac);
+                if (callbacks.answer)
+                    callbacks.answer(subnet.HostAt(i), found);
+            }
+            ++done;
+        }
+    };
+    // SendARP waits up to about 3 s for an absent host: many wait at once.
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 64; ++w)
+        workers.emplace_back(work);
+    while (done < total && !unsupported && !(callbacks.stop && callbacks.stop->load())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (callbacks.progress) {
+            std::lock_guard<std::mutex> guard(lock);
+            callbacks.progress(next, total, answers, static_cast<int>((total - next) * gap.count() / 1000));
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (unsupported) {
+        reason = "this system's SendARP does not send ARP requests";
+        return qv::SweepResult::Failed;
+    }
+    if (callbacks.progress)
+        callbacks.progress(total, total, answers, 0);
+    return callbacks.stop && callbacks.stop->load() ? qv::SweepResult::Stopped : qv::SweepResult::Done;
 }

@@ -25,6 +25,12 @@ public:
     std::string GetLocalAddress() override;
     std::string GetGatewayAddress() override;
     bool ResolveHost(const std::string& name, std::uint32_t& addr) override;
+    bool FindSweepSubnets(const std::string& target, std::vector<qv::SweepSubnet>& subnets,
+                          std::string& reason) override;
+    // SendARP to each address at the pace asked, many at once: SendARP
+    // waits for its answer, and fills the system's own table.
+    qv::SweepResult Sweep(const qv::SweepSubnet& subnet, int rate, const qv::SweepCallbacks& callbacks,
+                          std::string& reason) override;
 
 private:
     bool m_winsock = false;

@@ -3,6 +3,7 @@
 #include "platform/AddressText.h"
 #include "platform/windows/WindowsNetworkServices.h"
 #include "tests/platform/FakeNetworkServices.h"
+#include "platform/windows/WideText.h"
 #include "tests/winui/QuietServices.h"
 #include "vendor/OuiKey.h"
 #include "winui/CWinLanguage.h"
@@ -10,6 +11,8 @@
 #include "winui/resource.h"
 
 #include <gtest/gtest.h>
+
+#include <cwchar>
 
 #include <commctrl.h>
 
@@ -168,13 +171,13 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     rclick.hdr = {list, IDC_ARP_LIST, NM_RCLICK};
     rclick.iItem = 0; // 10.213.1.51, sorted last-first
     ::SendMessageW(window, WM_NOTIFY, IDC_ARP_LIST, reinterpret_cast<LPARAM>(&rclick));
-    EXPECT_EQ(menuItems, 2);
+    EXPECT_EQ(menuItems, 3); // save, scan, clear
     EXPECT_STREQ(firstItem, L"保存") << "the popup in the window's language";
     EXPECT_FALSE(dialog.IsMarked(L"10.213.1.51"));
     EXPECT_TRUE(dialog.IsMarked(L"10.213.1.50"));
     // Shift+F10 on the list: the selected line's popup, at that line.
     ::SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(-1, -1));
-    EXPECT_EQ(menuItems, 2);
+    EXPECT_EQ(menuItems, 3); // save, scan, clear
     EXPECT_FALSE(dialog.IsMarked(L"10.213.1.50"));
     RECT listArea;
     ::GetWindowRect(list, &listArea);
@@ -265,6 +268,44 @@ TEST(WinMonitorDlg, SpeaksTheLanguageOfTheUsersLocale)
         EXPECT_EQ(ItemText(window, IDC_LEGEND), c.legend) << c.lang;
         ::SendMessageW(window, WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
         EXPECT_EQ(aboutTitle, c.about) << c.lang;
+        ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+// The sweep from the list's popup: the stations it finds fill the list; where
+// the system cannot send (Wine's SendARP), the window says why and goes on.
+TEST(WinMonitorDlg, AScanFillsTheListOrSaysWhyItCannot)
+{
+    auto fake = std::make_shared<FakeNetworkServices>();
+    fake->rows = {FakeNetworkServices::Row("10.0.0.1", {0x00, 0x00, 0x0C, 1, 2, 3}, 3)};
+    for (const char* ip : {"10.0.0.20", "10.0.0.21", "10.0.0.22"})
+        fake->sweepFinds.push_back(FakeNetworkServices::Row(ip, {0x02, 0, 0, 0, 0, 0x20}, 3));
+    std::vector<std::shared_ptr<INetworkServices>> systems;
+    systems.push_back(fake);
+    systems.push_back(std::make_shared<WindowsNetworkServices>());
+    for (const std::shared_ptr<INetworkServices>& net : systems) {
+        CWinMonitorDlg dialog(QuietServices(net));
+        const HWND window = dialog.Create(::GetModuleHandleW(nullptr));
+        ASSERT_NE(window, nullptr);
+        const HWND list = ::GetDlgItem(window, IDC_ARP_LIST);
+        if (net == fake) {
+            ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 1; }));
+        }
+        ::SendMessageW(window, WM_COMMAND, ID_LIST_SCAN, 0);
+        if (net == fake) {
+            ASSERT_TRUE(PumpUntil([&] {
+                return ItemText(window, IDC_FILTER_COUNT) == L"扫描完成：3 个应答";
+            })) << qv::Narrow(ItemText(window, IDC_FILTER_COUNT));
+            EXPECT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 4; }));
+        } else {
+            const std::wstring cannot = L"无法扫描：";
+            EXPECT_TRUE(PumpUntil([&] {
+                wchar_t text[256] = {};
+                ::GetDlgItemTextW(window, IDC_FILTER_COUNT, text, 256);
+                return std::wcsncmp(text, cannot.c_str(), cannot.size()) == 0;
+            })) << qv::Narrow(ItemText(window, IDC_FILTER_COUNT));
+        }
+        EXPECT_FALSE(dialog.Scanning());
         ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     }
 }
