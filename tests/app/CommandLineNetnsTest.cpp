@@ -425,11 +425,15 @@ TEST(CommandLineNetns, AWatchThatSweepsSeesStationsThatNeverTalkedToUs)
     qv::test::TempDir dir;
     std::string metrics;
     WatchRun run(dir.Path(), "--json --scan-every 60", [&] {
-        EXPECT_TRUE(qv::test::WaitUntil([&] {
-            metrics = qv::test::ReadFile(dir.Path() + "/metrics.prom");
-            // The lan's five, and the fixture's peer and router on the other links.
-            return metrics.find("quorvane_last_sweep_answers 7\n") != std::string::npos;
-        })) << metrics;
+        // Three links, one after the other, about 3 s each (more under the sanitizers).
+        bool swept = false;
+        for (int wait = 0; wait < 4 && !swept; ++wait)
+            swept = qv::test::WaitUntil([&] {
+                metrics = qv::test::ReadFile(dir.Path() + "/metrics.prom");
+                // The lan's five, and the fixture's peer and router on the other links.
+                return metrics.find("quorvane_last_sweep_answers 7\n") != std::string::npos;
+            });
+        EXPECT_TRUE(swept) << metrics;
     });
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* ip : {"10.214.0.11", "10.214.0.16"})
