@@ -400,6 +400,15 @@ TEST(CommandLineNetns, AScanFindsEveryStationThatAnswersAndLeavesTheKernelsTable
     EXPECT_EQ(Shell(copies.asNobody + copies.helper + " --sweep 10.215.0.0/16 200 >/dev/null 2>&1"), 2);
     EXPECT_EQ(Shell(copies.asNobody + copies.helper + " --sweep 192.0.2.0/24 200 >/dev/null 2>&1"), 2);
     Shell("ip addr del 10.215.0.1/16 dev lan0");
+    // One sweep of an interface at a time.
+    std::string busy;
+    Shell(copies.asNobody + copies.helper +
+              " --sweep 10.214.0.0/24 10 >/dev/null 2>&1 & p=$!; "
+              "until grep -q quorvane-sweep /proc/net/unix; do sleep 0.02; done; " +
+              copies.asNobody + copies.helper +
+              " --sweep 10.214.0.0/25 200 2>&1; echo status $?; kill $p; wait $p",
+          &busy);
+    EXPECT_NE(busy.find("a sweep of lan0 is already running\nstatus 4"), std::string::npos) << busy;
     // A rate asked far above the cap is held to 500 a second: 253 addresses, twice for the silent.
     std::string took;
     Shell("s=$(date +%s%N); " + copies.asNobody + copies.helper +
