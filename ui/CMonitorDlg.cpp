@@ -418,42 +418,64 @@ void CMonitorDlg::ToggleScan()
         m_pSweeper->Stop();
         return;
     }
-    const auto showScan = [this](const QString& text) {
-        m_strScanText = text;
-        m_labelFilterCount->setText(text);
-        m_labelFilterCount->setVisible(true);
-    };
+    {
+        std::lock_guard<std::mutex> guard(m_scanLock);
+        m_scan = {};
+    }
     CSweeper::Options once;
     // Each station the kernel is resolving shows at the next pass, which comes at once.
-    once.answered = [this](std::uint32_t) {
-        QMetaObject::invokeMethod(
-            this, [this] { m_pWorkerThread->RefreshSoon(); }, Qt::QueuedConnection);
+    once.answered = [this](std::uint32_t) { m_pWorkerThread->RefreshSoon(); };
+    // The sweep's thread leaves its figures here; the window reads them on its own.
+    once.progress = [this](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
+        {
+            std::lock_guard<std::mutex> guard(m_scanLock);
+            m_scan.asked = asked;
+            m_scan.total = total;
+            m_scan.answers = answers;
+        }
+        QMetaObject::invokeMethod(this, "TakeScanProgress", Qt::QueuedConnection);
     };
-    once.progress = [this, showScan](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
-        QMetaObject::invokeMethod(
-            this,
-            [=] { showScan(tr("Scanning: %1 of %2 asked, %3 answered").arg(asked).arg(total).arg(answers)); },
-            Qt::QueuedConnection);
-    };
-    once.finished = [this, showScan] {
-        QMetaObject::invokeMethod(
-            this,
-            [this, showScan] {
-                const CSweeper::Last last = m_pSweeper->LastSweep();
-                showScan(last.problem.empty()
-                             ? tr("Scan: %1 answered").arg(last.answers)
-                             : tr("Cannot scan: %1").arg(QString::fromStdString(last.problem)));
-                m_list->SetScanning(false);
-                m_pTrayHandler->SetScanning(false);
-                m_pWorkerThread->RefreshSoon();
-            },
-            Qt::QueuedConnection);
+    once.finished = [this] {
+        const CSweeper::Last last = m_pSweeper->LastSweep();
+        {
+            std::lock_guard<std::mutex> guard(m_scanLock);
+            m_scan.ended = true;
+            m_scan.answers = static_cast<std::uint32_t>(last.answers);
+            m_scan.problem = last.problem;
+        }
+        QMetaObject::invokeMethod(this, "TakeScanProgress", Qt::QueuedConnection);
     };
     m_pSweeper = std::make_unique<CSweeper>(*m_pNet, std::move(once));
     m_list->SetScanning(true);
     m_pTrayHandler->SetScanning(true);
-    showScan(tr("Scanning…"));
+    ShowScanText(tr("Scanning…"));
     m_pSweeper->Start();
+}
+
+void CMonitorDlg::TakeScanProgress()
+{
+    ScanProgress scan;
+    {
+        std::lock_guard<std::mutex> guard(m_scanLock);
+        scan = m_scan;
+    }
+    if (!scan.ended) {
+        ShowScanText(
+            tr("Scanning: %1 of %2 asked, %3 answered").arg(scan.asked).arg(scan.total).arg(scan.answers));
+        return;
+    }
+    ShowScanText(scan.problem.empty() ? tr("Scan: %1 answered").arg(scan.answers)
+                                      : tr("Cannot scan: %1").arg(QString::fromStdString(scan.problem)));
+    m_list->SetScanning(false);
+    m_pTrayHandler->SetScanning(false);
+    m_pWorkerThread->RefreshSoon();
+}
+
+void CMonitorDlg::ShowScanText(const QString& text)
+{
+    m_strScanText = text;
+    m_labelFilterCount->setText(text);
+    m_labelFilterCount->setVisible(true);
 }
 
 void CMonitorDlg::done(int result)

@@ -16,6 +16,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 class CArpListCtrl;
@@ -63,6 +65,7 @@ public:
     static constexpr int ID_TRAY_SCAN = CTrayHandler::ID_TRAY_SCAN;
     // Sweeps the link off the UI thread, or stops the sweep under way.
     void ToggleScan();
+    Q_INVOKABLE void TakeScanProgress();
     bool Scanning() const;
 
     explicit CMonitorDlg(MonitorServices services = {}, QWidget* parent = nullptr);
@@ -109,6 +112,16 @@ public:
     std::shared_ptr<CVendorDatabase> m_xmlReader;
     std::shared_ptr<INetworkServices> m_pNet;
     std::unique_ptr<CSweeper> m_pSweeper;
+    // What the sweep's thread last told, read by the window's.
+    struct ScanProgress
+    {
+        std::uint32_t asked = 0, total = 0, answers = 0;
+        bool ended = false;
+        std::string problem;
+    };
+    ScanProgress m_scan;
+    std::mutex m_scanLock;
+    void ShowScanText(const QString& text);
     QString m_strScanText; // the sweep's progress or outcome, where the filter count stands
     std::shared_ptr<CListSink> m_pSink;
     CColorIPAddressCtrl* m_ipSource = nullptr;
