@@ -33,6 +33,8 @@ add_library(quorvane_core STATIC
   platform/IpAddress.cpp
   platform/PlainText.cpp
   platform/ReverseName.cpp
+  platform/MdnsMessage.cpp
+  platform/NetbiosMessage.cpp
   platform/Sweep.cpp
   platform/windows/AtomicFile.cpp
   platform/windows/BoundedFile.cpp
