@@ -200,6 +200,7 @@ void CMonitorDlg::CreateControls()
     m_labelLegend->setTextFormat(Qt::PlainText);
     m_labelLegend->hide();
     connect(m_list, &CArpListCtrl::MarksChanged, m_labelLegend, &QLabel::setVisible);
+    connect(m_list, &CArpListCtrl::MarksChanged, this, &CMonitorDlg::LayOut);
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         m_editFilter->setFocus(Qt::ShortcutFocusReason);
@@ -243,7 +244,10 @@ void CMonitorDlg::LayOut()
     m_list->setGeometry(du.X(7), du.Y(127), width() - du.X(14), listHeight);
     const int strip = du.Y(127) + listHeight + du.Y(4);
     m_editFilter->setGeometry(du.X(7), strip, du.X(120), du.Y(13));
-    m_labelFilterCount->setGeometry(du.X(131), strip + du.Y(2), du.X(70), du.Y(9));
+    // The count keeps its place; with no legend beside it, a sweep's longer text takes the row.
+    const bool legend = m_labelLegend->isVisibleTo(this);
+    m_labelFilterCount->setGeometry(du.X(131), strip + du.Y(2), legend ? du.X(70) : width() - du.X(138),
+                                    du.Y(9));
     m_labelLegend->setGeometry(du.X(205), strip + du.Y(2), width() - du.X(212), du.Y(9));
 }
 
