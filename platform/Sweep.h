@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -26,8 +27,18 @@ struct SweepSubnet
     bool HoldsSource() const;
     // The i-th host address asked (network order), ours skipped.
     std::uint32_t HostAt(std::uint32_t i) const;
+    // The reverse: which of them ip is; false for an address not asked.
+    bool IndexOf(std::uint32_t ip, std::uint32_t& index) const;
     std::string Text() const; // "192.168.1.0/24"
 };
+
+// Of links (each an up interface's own subnet, as the system lists them),
+// those a sweep of target covers: an interface's name, an IPv4 prefix
+// inside one of them (swept from that interface), or every one for an
+// empty target; a subnet on two interfaces once. False with reason when
+// target names none.
+bool SelectSweepSubnets(const std::vector<SweepSubnet>& links, const std::string& target,
+                        std::vector<SweepSubnet>& subnets, std::string& reason);
 
 // A sweep is bounded whatever is asked of it.
 inline constexpr std::uint32_t kMaxSweepAddresses = 4096;

@@ -31,26 +31,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint32_t Mask(int length)
-{
-    return length <= 0 ? 0 : htonl(0xFFFFFFFFu << (32 - length));
-}
-
-bool ParsePrefix(const std::string& text, std::uint32_t& network, int& length)
-{
-    const std::size_t slash = text.find('/');
-    if (slash == std::string::npos || slash + 1 >= text.size() || text.size() - slash > 3)
-        return false;
-    for (std::size_t i = slash + 1; i < text.size(); ++i)
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-    length = std::stoi(text.substr(slash + 1));
-    if (length > 32 || !ParseDottedQuad(text.substr(0, slash), network))
-        return false;
-    network &= Mask(length);
-    return true;
-}
-
 int MsUntil(Clock::time_point when)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
@@ -61,55 +41,27 @@ int MsUntil(Clock::time_point when)
 
 bool FindSweepSubnets(const std::string& target, std::vector<SweepSubnet>& subnets, std::string& reason)
 {
-    subnets.clear();
-    std::uint32_t wanted = 0;
-    int wantedLength = -1;
-    if (target.find('/') != std::string::npos && !ParsePrefix(target, wanted, wantedLength)) {
-        reason = "'" + target + "' is not an IPv4 prefix such as 192.168.1.0/24";
-        return false;
-    }
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) {
         reason = std::strerror(errno);
         return false;
     }
-    bool namedInterface = false;
+    std::vector<SweepSubnet> links;
     for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
         if (it->ifa_addr == nullptr || it->ifa_netmask == nullptr || it->ifa_addr->sa_family != AF_INET ||
             !(it->ifa_flags & IFF_UP) || (it->ifa_flags & IFF_LOOPBACK))
             continue;
-        SweepSubnet subnet;
-        subnet.interfaceName = std::string(it->ifa_name).substr(0, std::string(it->ifa_name).find(':'));
-        subnet.ifindex = static_cast<int>(::if_nametoindex(subnet.interfaceName.c_str()));
-        subnet.source = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
+        SweepSubnet link;
+        link.interfaceName = std::string(it->ifa_name).substr(0, std::string(it->ifa_name).find(':'));
+        link.ifindex = static_cast<int>(::if_nametoindex(link.interfaceName.c_str()));
+        link.source = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr.s_addr;
         const std::uint32_t mask = reinterpret_cast<const sockaddr_in*>(it->ifa_netmask)->sin_addr.s_addr;
-        subnet.prefixLength = __builtin_popcount(mask);
-        subnet.network = subnet.source & mask;
-        if (wantedLength >= 0) {
-            // A prefix inside one of our subnets is swept from there.
-            if (wantedLength < subnet.prefixLength || (wanted & mask) != subnet.network)
-                continue;
-            subnet.network = wanted;
-            subnet.prefixLength = wantedLength;
-        } else if (!target.empty() && subnet.interfaceName != target) {
-            continue;
-        }
-        namedInterface = namedInterface || subnet.interfaceName == target;
-        if (std::none_of(subnets.begin(), subnets.end(), [&](const SweepSubnet& s) {
-                return s.network == subnet.network && s.prefixLength == subnet.prefixLength;
-            }))
-            subnets.push_back(subnet);
+        link.prefixLength = __builtin_popcount(mask);
+        link.network = link.source & mask;
+        links.push_back(link);
     }
     ::freeifaddrs(list);
-    if (!subnets.empty())
-        return true;
-    if (wantedLength >= 0)
-        reason = target + " is on no link of this machine";
-    else if (!target.empty())
-        reason = "'" + target + "' is no up interface with an IPv4 address here";
-    else
-        reason = "no up interface with an IPv4 address";
-    return false;
+    return SelectSweepSubnets(links, target, subnets, reason);
 }
 
 SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
@@ -155,10 +107,8 @@ SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
                 ++round;
                 next = 0;
                 const bool silentLeft = std::find(answered.begin(), answered.end(), false) != answered.end();
-                if (round >= kSweepTries || !silentLeft) {
+                if (round >= kSweepTries || !silentLeft)
                     end = Clock::now() + std::chrono::milliseconds(500); // late answers
-                    continue;
-                }
                 continue;
             }
             if (!BroadcastRequest(fd, subnet.ifindex, ownMac, subnet.source, subnet.HostAt(next))) {
@@ -191,24 +141,16 @@ SweepResult SweepOverPacketSocket(int fd, const SweepSubnet& subnet, int rate,
             std::uint32_t sender = 0;
             std::memcpy(&sender, frame + 14, 4);
             // Only an address we asked, whose answer is the first.
-            const std::uint32_t host = ntohl(sender);
-            const std::uint32_t first = ntohl(subnet.network) + (subnet.prefixLength >= 31 ? 0 : 1);
-            std::uint32_t index = host - first;
-            if (subnet.HoldsSource() && host > ntohl(subnet.source))
-                --index;
+            std::uint32_t index = 0;
             std::uint8_t mac[6];
-            if (host < first || index >= total || tries[index] == 0 || answered[index] ||
-                sender == subnet.source ||
+            if (!subnet.IndexOf(sender, index) || tries[index] == 0 || answered[index] ||
                 !IsReplyToOurRequest(from, frame, static_cast<std::size_t>(got), ownMac, subnet.source,
                                      sender, mac))
                 continue;
             answered[index] = true;
             ++answers;
-            if (callbacks.answer) {
-                std::uint8_t copy[6];
-                std::memcpy(copy, mac, 6);
-                callbacks.answer(sender, copy);
-            }
+            if (callbacks.answer)
+                callbacks.answer(sender, mac);
         }
         progress(false);
     }

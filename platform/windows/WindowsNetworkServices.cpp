@@ -224,58 +224,29 @@ bool WindowsNetworkServices::ResolveHost(const std::string& name, std::uint32_t&
 bool WindowsNetworkServices::FindSweepSubnets(const std::string& target,
                                               std::vector<qv::SweepSubnet>& subnets, std::string& reason)
 {
-    subnets.clear();
-    ULONG size = 16384;
-    std::vector<std::uint8_t> buffer;
-    ULONG result = ERROR_BUFFER_OVERFLOW;
-    for (int tries = 0; tries < 3 && result == ERROR_BUFFER_OVERFLOW; ++tries) {
-        buffer.resize(size);
-        result = ::GetAdaptersAddresses(AF_INET, GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST, nullptr,
-                                        reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()), &size);
-    }
-    if (result != NO_ERROR) {
-        reason = "cannot read this machine's addresses (error " + std::to_string(result) + ")";
+    const std::unique_ptr<std::uint8_t[]> buffer = Adapters();
+    if (!buffer) {
+        subnets.clear();
+        reason = "cannot read this machine's addresses";
         return false;
     }
-    std::uint32_t wanted = 0;
-    int wantedLength = -1;
-    if (const std::size_t slash = target.find('/'); slash != std::string::npos) {
-        if (!qv::ParseDottedQuad(target.substr(0, slash), wanted) || target.size() - slash < 2 ||
-            target.size() - slash > 3 || !std::all_of(target.begin() + slash + 1, target.end(), ::isdigit) ||
-            (wantedLength = std::stoi(target.substr(slash + 1))) > 32) {
-            reason = "'" + target + "' is not an IPv4 prefix such as 192.168.1.0/24";
-            return false;
-        }
-    }
-    const auto mask = [](int length) { return length <= 0 ? 0u : htonl(0xFFFFFFFFu << (32 - length)); };
-    for (auto* adapter = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.data()); adapter;
+    std::vector<qv::SweepSubnet> links;
+    for (auto* adapter = reinterpret_cast<const IP_ADAPTER_ADDRESSES*>(buffer.get()); adapter;
          adapter = adapter->Next) {
         if (adapter->OperStatus != IfOperStatusUp || adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK)
             continue;
         for (auto* unicast = adapter->FirstUnicastAddress; unicast; unicast = unicast->Next) {
-            qv::SweepSubnet subnet;
-            subnet.ifindex = static_cast<int>(adapter->IfIndex);
-            subnet.interfaceName = adapter->AdapterName;
-            subnet.source =
-                reinterpret_cast<const sockaddr_in*>(unicast->Address.lpSockaddr)->sin_addr.s_addr;
-            subnet.prefixLength = unicast->OnLinkPrefixLength;
-            subnet.network = subnet.source & mask(subnet.prefixLength);
-            if (wantedLength >= 0) {
-                if (wantedLength < subnet.prefixLength ||
-                    (wanted & mask(subnet.prefixLength)) != subnet.network)
-                    continue;
-                subnet.network = wanted & mask(wantedLength);
-                subnet.prefixLength = wantedLength;
-            } else if (!target.empty() && subnet.interfaceName != target) {
-                continue;
-            }
-            subnets.push_back(subnet);
+            qv::SweepSubnet link;
+            link.ifindex = static_cast<int>(adapter->IfIndex);
+            link.interfaceName = adapter->AdapterName;
+            link.source = V4Of(unicast->Address);
+            link.prefixLength = unicast->OnLinkPrefixLength;
+            link.network =
+                link.source & (link.prefixLength <= 0 ? 0u : htonl(0xFFFFFFFFu << (32 - link.prefixLength)));
+            links.push_back(link);
         }
     }
-    if (subnets.empty())
-        reason = target.empty() ? "no up interface with an IPv4 address"
-                                : target + " is on no link of this machine";
-    return !subnets.empty();
+    return qv::SelectSweepSubnets(links, target, subnets, reason);
 }
 
 qv::SweepResult WindowsNetworkServices::Sweep(const qv::SweepSubnet& subnet, int rate,
