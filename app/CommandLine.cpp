@@ -120,18 +120,14 @@ nlohmann::ordered_json InterfaceJson(int ifindex)
 int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, bool asJson, bool ipv4,
               bool ipv6, std::ostream& out, std::ostream& err, const ListFilter* filter)
 {
-    const struct
-    {
-        bool ipv4, ipv6;
-    } families{ipv4, ipv6};
     std::vector<MIB_IPNETROW> rows;
-    const std::uint32_t result = families.ipv4 ? TakeArpSnapshot(net, rows) : ERROR_NO_DATA_CODE;
+    const std::uint32_t result = ipv4 ? TakeArpSnapshot(net, rows) : ERROR_NO_DATA_CODE;
     if (result != NO_ERROR_CODE && result != ERROR_NO_DATA_CODE) {
         err << "quorvane: cannot read the neighbour table (error " << result << ")\n";
         return 1;
     }
     std::vector<Neighbour6> neighbours6;
-    if (families.ipv6) {
+    if (ipv6) {
         if (!net.GetIpv6Neighbours(neighbours6)) {
             err << "quorvane: cannot read the IPv6 neighbour table\n";
             return 1;

@@ -2,6 +2,7 @@
 // then the kernel's own table.
 #include "app/ScanCommand.h"
 
+#include "arp/ArpSnapshot.h"
 #include "platform/AddressText.h"
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
@@ -25,18 +26,11 @@ std::set<std::uint32_t> Resolved(INetworkServices& net, const std::map<std::uint
     std::set<std::uint32_t> found;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     for (;;) {
-        std::uint32_t size = 0;
-        net.GetIpNetTable(nullptr, &size, false);
-        std::vector<std::uint8_t> bytes(size + sizeof(MIB_IPNETTABLE));
-        auto* table = reinterpret_cast<MIB_IPNETTABLE*>(bytes.data());
-        size = static_cast<std::uint32_t>(bytes.size());
-        if (net.GetIpNetTable(table, &size, false) == NO_ERROR_CODE)
-            for (std::uint32_t i = 0; i < table->dwNumEntries; ++i) {
-                const MIB_IPNETROW& row = table->table[i];
-                if (answered.count(row.dwAddr) && row.dwPhysAddrLen == 6 &&
-                    row.dwType != MIB_IPNET_TYPE_INVALID)
-                    found.insert(row.dwAddr);
-            }
+        std::vector<MIB_IPNETROW> rows;
+        TakeArpSnapshot(net, rows);
+        for (const MIB_IPNETROW& row : rows)
+            if (answered.count(row.dwAddr) && row.dwPhysAddrLen == 6 && row.dwType != MIB_IPNET_TYPE_INVALID)
+                found.insert(row.dwAddr);
         if (found.size() == answered.size() || std::chrono::steady_clock::now() >= deadline)
             return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
