@@ -47,13 +47,13 @@ bool CChangeTracker::IsGateway(const Station& station) const
 }
 
 // Remembered as a gateway for good, so never evicted; IPv6 routers only up
-// to their bound.
-void CChangeTracker::MarkGateway(const Station& station)
+// to their bound, unless route: the default route's own next hop.
+void CChangeTracker::MarkGateway(const Station& station, bool route)
 {
     if (m_gateways.count(station))
         return;
     if (station.addr.IsV6()) {
-        if (m_nPinnedRouters6 >= kMaxPinnedRouters6)
+        if (m_nPinnedRouters6 >= kMaxPinnedRouters6 && !route)
             return;
         ++m_nPinnedRouters6;
     }
@@ -63,12 +63,12 @@ void CChangeTracker::MarkGateway(const Station& station)
         Pin(it->second);
 }
 
-void CChangeTracker::TakeKeptAside(const Station& station, Entry& entry)
+bool CChangeTracker::TakeKeptAside(const Station& station, Entry& entry)
 {
     const auto kept = std::find_if(m_keptAside.begin(), m_keptAside.end(),
                                    [&](const KeptAside& k) { return k.addr == station.addr; });
     if (kept == m_keptAside.end())
-        return;
+        return false;
     entry.history = kept->history;
     entry.history.ifindex = station.ifindex;
     entry.history.changed = false;
@@ -76,6 +76,7 @@ void CChangeTracker::TakeKeptAside(const Station& station, Entry& entry)
     m_keptAside.erase(kept);
     if (gateway)
         MarkGateway(station);
+    return true;
 }
 
 CChangeTracker::Entry& CChangeTracker::Touch(const Station& station, bool& created)
@@ -127,13 +128,7 @@ void CChangeTracker::SetRouter6(const qv::IpAddress& addr, int ifindex, bool rou
         return;
     }
     // The route's own next hop is pinned whatever a flood has taken.
-    if (route && !m_gateways.count(station)) {
-        m_gateways.insert(station);
-        ++m_nPinnedRouters6;
-        if (const auto it = m_entries.find(station); it != m_entries.end())
-            Pin(it->second);
-    }
-    MarkGateway(station);
+    MarkGateway(station, route);
     if (m_gateways.count(station))
         m_routers6.insert(station);
 }
@@ -205,10 +200,8 @@ void CChangeTracker::Observe(const qv::IpAddress& addr, const Mac& mac, std::vec
     bool created = false;
     Entry& entry = Touch(station, created);
     History& history = entry.history;
-    if (created && !m_keptAside.empty()) {
-        TakeKeptAside(station, entry);
-        created = history.lastSeen == Clock::time_point();
-    }
+    if (created && !m_keptAside.empty() && TakeKeptAside(station, entry))
+        created = false;
     if (created) {
         history.mac = mac;
         history.since = history.lastSeen = now;

@@ -128,10 +128,11 @@ private:
         bool pinned = false;              // a gateway: not in m_byAge
     };
     bool IsGateway(const Station& station) const;
-    void MarkGateway(const Station& station);
+    void MarkGateway(const Station& station, bool route = false);
     void Pin(Entry& entry);
     Entry& Touch(const Station& station, bool& created);
-    void TakeKeptAside(const Station& station, Entry& entry);
+    // Whether a kept-aside station at its address gave entry its history.
+    bool TakeKeptAside(const Station& station, Entry& entry);
     void Unlink(const Station& station, const Mac& mac);
     void Remember(const Station& station, const Mac& mac);
 
