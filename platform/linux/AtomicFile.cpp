@@ -190,8 +190,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
     {
     };
     if (!error && ::fstatat(folder, target->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (!S_ISREG(now.st_mode) || (target->exists && now.st_ino != target->status.st_ino) ||
-         !target->exists)) {
+        (!S_ISREG(now.st_mode) || !target->exists || now.st_ino != target->status.st_ino)) {
         reason = S_ISREG(now.st_mode) ? "it changed while being written"
                                       : "it changed into a link or a special file";
         ::unlinkat(folder, temporary.c_str(), 0);
