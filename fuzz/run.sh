@@ -8,7 +8,7 @@ seconds=${2:-60}
 work=$(mktemp -d /tmp/qvfuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in xml_reader:xml neigh_message:neigh registry_csv:csv mdns_answer:mdns netbios_answer:netbios; do
+for target in xml_reader:xml neigh_message:neigh registry_csv:csv mdns_answer:mdns netbios_answer:netbios link_answers:link; do
     name=${target%%:*}
     seeds=${target##*:}
     mkdir -p "$work/$seeds"

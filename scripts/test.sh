@@ -52,6 +52,6 @@ fi
 step "fuzzing"
 CC=clang CXX=clang++ cmake -S "$top" -B "$top/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQV_FUZZ=ON -DQV_BUILD_TESTS=OFF -DQV_BUILD_BENCH=OFF
-cmake --build "$top/build-fuzz" -j "$jobs" --target fuzz_xml_reader fuzz_neigh_message fuzz_registry_csv fuzz_mdns_answer fuzz_netbios_answer
+cmake --build "$top/build-fuzz" -j "$jobs" --target fuzz_xml_reader fuzz_neigh_message fuzz_registry_csv fuzz_mdns_answer fuzz_netbios_answer fuzz_link_answers
 "$top/fuzz/run.sh" "$top/build-fuzz" "${QV_FUZZ_SECONDS:-60}"
 step "all tests passed"
