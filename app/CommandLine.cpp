@@ -5,6 +5,7 @@
 #include "arp/ArpRowFormatter.h"
 #include "arp/ArpSnapshot.h"
 #include "arp/CNameResolver.h"
+#include "arp/NameLending.h"
 #include "arp/CWatchState.h"
 #include "platform/AddressText.h"
 #include "platform/AtomicFile.h"
@@ -164,11 +165,17 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
     for (const Neighbour6& neighbour : neighbours6)
         all.emplace_back(FormatNeighbour6(neighbour, vendors), static_cast<int>(neighbour.ifindex));
     if (!numeric) {
+        std::uint32_t gateway = 0;
+        if (IpAddress address; IpAddress::Parse(net.GetGatewayAddress(), address) && !address.IsV6())
+            gateway = address.V4();
+        const std::vector<std::size_t> lenders = NameLenders(rows, neighbours6, gateway);
         while (!names.WaitIdle(std::chrono::hours(1))) {
         }
-        for (std::size_t i = 0; i < all.size(); ++i)
-            if (auto name = names.Known(addresses[i]))
-                all[i].first.strDnsName = std::move(*name);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            CNameResolver::Name name = names.Shown(addresses, lenders, i);
+            all[i].first.strDnsName = std::move(name.text);
+            all[i].first.nameSource = name.source;
+        }
     }
     if (asJson) {
         json list = json::array();
@@ -176,6 +183,8 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
             const ArpRowText& text = all[i].first;
             list.push_back({{"ip", text.strIp},
                             {"name", text.strDnsName},
+                            {"name_source", NameSourceKey(text.nameSource) ? json(NameSourceKey(text.nameSource))
+                                                                           : json(nullptr)},
                             {"mac", text.strMac},
                             {"vendor", text.strVendor},
                             {"type", text.strType},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NameSource.h"
+
 #include <string>
 
 // The five display texts of one neighbour entry, in column order.
@@ -10,6 +12,7 @@ struct ArpRowText
     std::string strMac;
     std::string strVendor;
     std::string strType;
+    qv::NameSource nameSource = qv::NameSource::None; // where strDnsName came from
 
     bool operator==(const ArpRowText&) const = default;
 };

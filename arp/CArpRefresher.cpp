@@ -4,8 +4,11 @@
 #include "arp/ArpSnapshot.h"
 #include "platform/AddressText.h"
 
+#include "arp/NameLending.h"
+
 #include <condition_variable>
 #include <mutex>
+#include <unordered_map>
 
 struct CArpRefresher::State
 {
@@ -19,6 +22,23 @@ struct CArpRefresher::State
     // Orders a pass's rows against name answers, so that an answer that
     // arrives while a pass reads the names is applied after that pass.
     std::mutex listOrder;
+    // The last pass's rows, under listOrder: their addresses, the rows they
+    // borrow a name from, and the rows an address's name shows on.
+    std::vector<qv::IpAddress> addresses;
+    std::vector<std::size_t> lenders;
+    std::unordered_map<qv::IpAddress, std::vector<std::size_t>, qv::IpAddress::Hasher> rowsNamedBy;
+
+    void NameChanged(const qv::IpAddress& addr)
+    {
+        std::lock_guard<std::mutex> guard(listOrder);
+        const auto rows = rowsNamedBy.find(addr);
+        if (Stopping() || rows == rowsNamedBy.end())
+            return;
+        for (const std::size_t row : rows->second) {
+            const CNameResolver::Name name = services.names->Shown(addresses, lenders, row);
+            services.sink->SetDnsName(addresses[row].Text(), name.text, name.source);
+        }
+    }
 
     bool Stopping()
     {
@@ -51,14 +71,27 @@ int RunPass(CArpRefresher::State& state)
             texts.push_back(qv::FormatNeighbour6(neighbour, *state.services.vendors));
             addresses.emplace_back(neighbour.addr, neighbour.ifindex);
         }
+    std::uint32_t gateway = 0;
+    if (qv::IpAddress address; qv::IpAddress::Parse(state.services.net->GetGatewayAddress(), address) &&
+                               !address.IsV6())
+        gateway = address.V4();
+    std::vector<std::size_t> lenders = qv::NameLenders(rows, neighbours6, gateway);
     CNameResolver& names = *state.services.names;
     {
         std::lock_guard<std::mutex> guard(state.listOrder);
         if (state.Stopping())
             return -1;
-        for (std::size_t i = 0; i < addresses.size(); ++i)
-            if (auto known = names.Known(addresses[i]))
-                texts[i].strDnsName = std::move(*known);
+        state.rowsNamedBy.clear();
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            CNameResolver::Name shown = names.Shown(addresses, lenders, i);
+            texts[i].strDnsName = std::move(shown.text);
+            texts[i].nameSource = shown.source;
+            state.rowsNamedBy[addresses[i]].push_back(i);
+            if (lenders[i] != qv::kNoLender)
+                state.rowsNamedBy[addresses[lenders[i]]].push_back(i);
+        }
+        state.addresses = addresses;
+        state.lenders = std::move(lenders);
         state.services.sink->ReplaceRows(texts);
     }
     for (const qv::IpAddress& addr : addresses)
@@ -96,13 +129,9 @@ CArpRefresher::CArpRefresher(Services services, std::chrono::milliseconds period
     if (!m_state->services.names)
         m_state->services.names = std::make_shared<CNameResolver>(m_state->services.net);
     std::weak_ptr<State> weak = m_state;
-    m_state->services.names->SetAnswer([weak](const qv::IpAddress& addr, const std::string& text) {
-        const auto state = weak.lock();
-        if (!state)
-            return;
-        std::lock_guard<std::mutex> guard(state->listOrder);
-        if (!state->Stopping())
-            state->services.sink->SetDnsName(addr.Text(), text);
+    m_state->services.names->SetAnswer([weak](const qv::IpAddress& addr, const CNameResolver::Name&) {
+        if (const auto state = weak.lock())
+            state->NameChanged(addr);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "arp/CNameResolver.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -30,12 +31,29 @@ constexpr std::chrono::milliseconds kSlowLookup{3};
 constexpr std::chrono::milliseconds kGrowTick{2};
 
 using Clock = std::chrono::steady_clock;
+using Lookup = INetworkServices::NameLookup;
+using qv::NameSource;
 
-struct Lookup
+// One question about an address, to one source.
+struct Job
 {
     qv::IpAddress addr;
+    NameSource source;
+};
+
+struct UnderWay
+{
+    Job job;
     Clock::time_point started;
     bool covered; // a thread was started to stand in for it
+};
+
+// The sources asked about one address, and what each said so far.
+struct Round
+{
+    std::array<std::optional<Lookup>, 3> result; // by NameSource
+    std::array<std::string, 3> names;
+    int left = 0; // answers still to be handled
 };
 
 } // namespace
@@ -48,28 +66,42 @@ struct CNameResolver::State : std::enable_shared_from_this<CNameResolver::State>
     std::condition_variable work;
     std::condition_variable grow; // the grower's own, so it takes no wake-up meant for a pool thread
     mutable std::condition_variable idle;
-    std::deque<qv::IpAddress> queue;
-    std::unordered_set<qv::IpAddress, qv::IpAddress::Hasher> pending; // queued or under way
+    std::deque<Job> queue;
+    std::unordered_map<qv::IpAddress, Round, qv::IpAddress::Hasher> rounds; // queued or under way
     struct Known
     {
-        std::string text;
+        Name name;
         Clock::time_point learned;
     };
     std::unordered_map<qv::IpAddress, Known, qv::IpAddress::Hasher> known;
     Clock::duration refresh{};
-    std::vector<Lookup> underWay;
+    std::vector<UnderWay> underWay;
     std::size_t threads = 0;
     std::size_t waiting = 0; // threads waiting for work
     bool growing = false;
     bool stopping = false;
     Answer answer;
+    // Answers go out one at a time, each with what is known when it goes, so
+    // the last one a list gets is the latest.
+    std::mutex delivering;
 
     // Under the lock.
     bool Spawn();
     void StartGrower();
+    bool Settle(const qv::IpAddress& addr, const Round& round);
+    // Without the lock.
+    void Deliver(const qv::IpAddress& addr);
 };
 
 namespace {
+
+Lookup Ask(INetworkServices& net, const Job& job, std::string& name)
+{
+    if (job.source != NameSource::Dns)
+        return net.LookupLanName(job.addr, job.source, name);
+    return job.addr.IsV6() ? net.LookupName6(job.addr.V6(), job.addr.Scope(), name)
+                           : net.LookupName(job.addr.V4(), name);
+}
 
 void PoolThread(std::shared_ptr<CNameResolver::State> state)
 {
@@ -81,42 +113,40 @@ void PoolThread(std::shared_ptr<CNameResolver::State> state)
         --state->waiting;
         if (state->stopping || !hasWork)
             break;
-        const qv::IpAddress addr = state->queue.front();
+        const Job job = state->queue.front();
         state->queue.pop_front();
-        state->underWay.push_back({addr, Clock::now(), false});
+        state->underWay.push_back({job, Clock::now(), false});
         guard.unlock();
 
         std::string name;
-        const auto found = addr.IsV6() ? state->net->LookupName6(addr.V6(), addr.Scope(), name)
-                                       : state->net->LookupName(addr.V4(), name);
-        std::string text = found == INetworkServices::NameLookup::Found ? name : addr.Text();
+        const Lookup found = Ask(*state->net, job, name);
 
         guard.lock();
-        std::erase_if(state->underWay, [&](const Lookup& l) { return l.addr == addr; });
+        std::erase_if(state->underWay, [&](const UnderWay& u) {
+            return u.job.addr == job.addr && u.job.source == job.source;
+        });
         if (state->stopping)
             break;
-        if (state->known.size() >= kMaxKnown)
-            state->known.clear();
-        // A list shows the last name learned, or the address while none is:
-        // an answer that says the same changes nothing there. No answer at
-        // all (a server down) changes nothing either: the name learned stays.
-        const auto previous = state->known.find(addr);
-        const bool same = found == INetworkServices::NameLookup::TryLater ||
-                          (previous != state->known.end() ? previous->second.text == text
-                                                          : found != INetworkServices::NameLookup::Found);
-        if (found != INetworkServices::NameLookup::TryLater)
-            state->known[addr] = {text, Clock::now()};
-        const CNameResolver::Answer answer = same ? nullptr : state->answer;
+        auto round = state->rounds.find(job.addr);
+        if (round == state->rounds.end())
+            continue;
+        const auto index = static_cast<std::size_t>(job.source);
+        round->second.result[index] = found;
+        round->second.names[index] = std::move(name);
+        const bool changed = state->Settle(job.addr, round->second);
         guard.unlock();
         // Outside the lock: the answer may post to a list, which never waits
         // on this pool. Still pending until it has gone, so that idle means
         // every answer was delivered.
-        if (answer)
-            answer(addr, text);
+        if (changed)
+            state->Deliver(job.addr);
         guard.lock();
-        state->pending.erase(addr);
-        if (state->pending.empty())
-            state->idle.notify_all();
+        round = state->rounds.find(job.addr);
+        if (round != state->rounds.end() && --round->second.left == 0) {
+            state->rounds.erase(round);
+            if (state->rounds.empty())
+                state->idle.notify_all();
+        }
     }
     --state->threads;
 }
@@ -129,7 +159,7 @@ void GrowerThread(std::shared_ptr<CNameResolver::State> state)
         state->grow.wait_for(guard, kGrowTick);
         const Clock::time_point slow = Clock::now() - kSlowLookup;
         std::size_t wanted = 0;
-        for (Lookup& lookup : state->underWay)
+        for (UnderWay& lookup : state->underWay)
             if (!lookup.covered && lookup.started < slow) {
                 lookup.covered = true;
                 wanted += 2; // doubles while the server stays silent
@@ -167,6 +197,58 @@ void CNameResolver::State::StartGrower()
     }
 }
 
+bool CNameResolver::State::Settle(const qv::IpAddress& addr, const Round& round)
+{
+    const auto previous = known.find(addr);
+    const Name before = previous != known.end() ? previous->second.name : Name{addr.Text(), NameSource::None};
+    std::optional<Name> next;
+    std::size_t best = 0;
+    while (best < round.result.size() && round.result[best] != Lookup::Found)
+        ++best;
+    if (best < round.result.size()) {
+        // Shown at once unless a better source may still answer and a name
+        // of a better source shows now: no flicker between two names.
+        const bool settled = std::all_of(round.result.begin(), round.result.begin() + static_cast<std::ptrdiff_t>(best),
+                                         [](const std::optional<Lookup>& r) { return r.has_value(); });
+        if (settled || best <= static_cast<std::size_t>(before.source))
+            next = Name{round.names[best], static_cast<NameSource>(best)};
+    } else if (std::all_of(round.result.begin(), round.result.end(),
+                           [](const std::optional<Lookup>& r) { return r.has_value(); })) {
+        // No name anywhere. No answer from the name server (an outage)
+        // changes nothing, and neither does a device that named itself
+        // before and is silent now (asleep): the name learned stays.
+        if (round.result[0] == Lookup::TryLater)
+            return false;
+        if (before.source == NameSource::Mdns || before.source == NameSource::Netbios)
+            next = before;
+        else
+            next = Name{addr.Text(), NameSource::None};
+    }
+    if (!next)
+        return false;
+    if (known.size() >= kMaxKnown)
+        known.clear();
+    known[addr] = {*next, Clock::now()};
+    return *next != before;
+}
+
+void CNameResolver::State::Deliver(const qv::IpAddress& addr)
+{
+    std::lock_guard<std::mutex> order(delivering);
+    Answer to;
+    Name name;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const auto it = known.find(addr);
+        if (stopping || it == known.end())
+            return;
+        to = answer;
+        name = it->second.name;
+    }
+    if (to)
+        to(addr, name);
+}
+
 CNameResolver::CNameResolver(std::shared_ptr<INetworkServices> net, std::size_t maxInFlight,
                              std::chrono::milliseconds refresh)
     : m_state(std::make_shared<State>())
@@ -195,38 +277,57 @@ void CNameResolver::Request(const qv::IpAddress& addr)
     if (const auto it = m_state->known.find(addr);
         it != m_state->known.end() && Clock::now() - it->second.learned < m_state->refresh)
         return;
-    if (!m_state->pending.insert(addr).second)
+    const auto [round, added] = m_state->rounds.try_emplace(addr);
+    if (!added)
         return;
-    m_state->queue.push_back(addr);
-    if (m_state->waiting > 0) {
+    // NetBIOS names IPv4 hosts only; the round's NetBIOS answer is then none.
+    round->second.left = addr.IsV6() ? 2 : 3;
+    if (addr.IsV6())
+        round->second.result[static_cast<std::size_t>(NameSource::Netbios)] = Lookup::NoName;
+    for (NameSource source : {NameSource::Dns, NameSource::Mdns, NameSource::Netbios})
+        if (!addr.IsV6() || source != NameSource::Netbios)
+            m_state->queue.push_back({addr, source});
+    const std::size_t jobs = static_cast<std::size_t>(round->second.left);
+    for (std::size_t woken = 0; woken < jobs && woken < m_state->waiting; ++woken)
         m_state->work.notify_one();
-        return;
+    while (m_state->threads < std::min(EagerThreads(), m_state->maxThreads) &&
+           m_state->queue.size() > m_state->waiting && m_state->Spawn()) {
     }
-    if (m_state->threads < std::min(EagerThreads(), m_state->maxThreads))
-        m_state->Spawn();
     if (m_state->threads == 0) {
         // No thread at all: nothing would ever take it.
-        m_state->queue.pop_back();
-        m_state->pending.erase(addr);
+        m_state->queue.resize(m_state->queue.size() - jobs);
+        m_state->rounds.erase(round);
         return;
     }
     if (m_state->threads < m_state->maxThreads)
         m_state->StartGrower();
 }
 
-std::optional<std::string> CNameResolver::Known(const qv::IpAddress& addr) const
+std::optional<CNameResolver::Name> CNameResolver::Known(const qv::IpAddress& addr) const
 {
     std::lock_guard<std::mutex> guard(m_state->lock);
     const auto it = m_state->known.find(addr);
     if (it == m_state->known.end())
         return std::nullopt;
-    return it->second.text;
+    return it->second.name;
+}
+
+CNameResolver::Name CNameResolver::Shown(const std::vector<qv::IpAddress>& addresses,
+                                         const std::vector<std::size_t>& lenders, std::size_t i) const
+{
+    auto own = Known(addresses[i]);
+    if (own && own->source != NameSource::None)
+        return *own;
+    if (i < lenders.size() && lenders[i] < addresses.size())
+        if (auto lent = Known(addresses[lenders[i]]); lent && lent->source != NameSource::None)
+            return *lent;
+    return Name{addresses[i].Text(), NameSource::None};
 }
 
 bool CNameResolver::WaitIdle(std::chrono::milliseconds bound) const
 {
     std::unique_lock<std::mutex> guard(m_state->lock);
-    return m_state->idle.wait_for(guard, bound, [&] { return m_state->pending.empty(); });
+    return m_state->idle.wait_for(guard, bound, [&] { return m_state->rounds.empty(); });
 }
 
 void CNameResolver::Stop()
@@ -234,7 +335,7 @@ void CNameResolver::Stop()
     std::lock_guard<std::mutex> guard(m_state->lock);
     m_state->stopping = true;
     m_state->queue.clear();
-    m_state->pending.clear();
+    m_state->rounds.clear();
     m_state->answer = nullptr;
     m_state->work.notify_all();
     m_state->grow.notify_all();

@@ -10,16 +10,30 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-// Reverse names (in-addr.arpa and ip6.arpa) looked up concurrently on a pool of threads, so that no
-// caller waits on a slow name server. The pool keeps the system resolver's
-// meaning (NSS: /etc/hosts, resolv.conf's servers, timeout and attempts).
+// Names of addresses, looked up concurrently on a pool of threads so that no
+// caller waits on a slow name server or a silent device. Each address is
+// asked of reverse DNS (the system resolver: /etc/hosts, resolv.conf's
+// servers, timeout and attempts), of the device over multicast DNS and, for
+// IPv4, over NetBIOS, all at once; a DNS name is preferred, then mDNS's,
+// then NetBIOS's.
 class CNameResolver
 {
 public:
-    // text is the name, or the address's own text when the lookup found
-    // none. Called on a pool thread.
-    using Answer = std::function<void(const qv::IpAddress& addr, const std::string& text)>;
+    // What the list shows for an address: its name and where it came from,
+    // or the address's own text with source None.
+    struct Name
+    {
+        std::string text;
+        qv::NameSource source = qv::NameSource::None;
+
+        bool operator==(const Name&) const = default;
+    };
+
+    // Called on a pool thread whenever what addr shows changes; the last call
+    // for an address carries what Known gives.
+    using Answer = std::function<void(const qv::IpAddress& addr, const Name& name)>;
 
     static constexpr std::size_t kMaxInFlight = 512;
 
@@ -41,7 +55,12 @@ public:
     void Request(const qv::IpAddress& addr);
 
     // What the last answer for addr gave in this run, if any came.
-    std::optional<std::string> Known(const qv::IpAddress& addr) const;
+    std::optional<Name> Known(const qv::IpAddress& addr) const;
+
+    // What row i of a list shows: the name of addresses[i], else the name of
+    // the row lenders[i] (as NameLenders gives), else its IP text.
+    Name Shown(const std::vector<qv::IpAddress>& addresses, const std::vector<std::size_t>& lenders,
+               std::size_t i) const;
 
     // Waits until nothing is pending or bound has passed; true when idle.
     bool WaitIdle(std::chrono::milliseconds bound) const;

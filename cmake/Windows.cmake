@@ -35,6 +35,7 @@ add_library(quorvane_core STATIC
   platform/ReverseName.cpp
   platform/MdnsMessage.cpp
   platform/NetbiosMessage.cpp
+  platform/LanNames.cpp
   platform/Sweep.cpp
   platform/windows/AtomicFile.cpp
   platform/windows/BoundedFile.cpp
@@ -49,6 +50,8 @@ add_library(quorvane_core STATIC
   arp/ArpSnapshot.cpp
   arp/CArpRefresher.cpp
   arp/CNameResolver.cpp
+  arp/NameLending.cpp
+  arp/NameSourceText.cpp
   arp/CChangeTracker.cpp
   arp/CWatchState.cpp
   arp/CSweeper.cpp

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/IpAddress.h"
+#include "platform/NameSource.h"
 #include "platform/Neighbour6.h"
 #include "platform/NetTypes.h"
 #include "platform/Sweep.h"
@@ -75,6 +76,16 @@ public:
     {
         (void)addr;
         (void)scope;
+        (void)name;
+        return NameLookup::NoName;
+    }
+
+    // The name addr gives itself on its link, from source (Mdns; Netbios for
+    // IPv4 only). NoName when the device did not answer within about 1.5 s.
+    virtual NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name)
+    {
+        (void)addr;
+        (void)source;
         (void)name;
         return NameLookup::NoName;
     }

@@ -219,12 +219,15 @@ bool CArpListCtrl::viewportEvent(QEvent* event)
         const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
         const bool cut =
             index.isValid() && fontMetrics().horizontalAdvance(text) + margin > visualRect(index).width();
-        // A changed address's line tells what it was before.
-        const QString change = index.data(Qt::ToolTipRole).toString();
-        if (!change.isEmpty())
-            text = cut ? text + QLatin1Char('\n') + change : change;
-        if (cut || !change.isEmpty())
-            QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        // A changed address's line tells what it was before, a name where it came from.
+        QStringList tip;
+        if (cut)
+            tip << text;
+        for (const int role : {int(Qt::ToolTipRole), kNameSourceRole})
+            if (const QString more = index.data(role).toString(); !more.isEmpty())
+                tip << more;
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip.join(QLatin1Char('\n')), viewport(), visualRect(index));
         else
             QToolTip::hideText();
         return true;
@@ -272,10 +275,13 @@ void CArpListCtrl::ReplaceRows(const QList<QStringList>& lines)
         const QStringList& line = lines[row];
         for (int c = 0; c < columnCount(); ++c) {
             const QString text = c < line.size() ? line[c] : QString();
-            if (QTableWidgetItem* cell = item(row, c))
+            QTableWidgetItem* cell = item(row, c);
+            if (cell)
                 cell->setText(text);
             else
-                setItem(row, c, MakeItem(c, text));
+                setItem(row, c, cell = MakeItem(c, text));
+            if (c == 1)
+                cell->setData(kNameSourceRole, line.value(5));
         }
     }
     // The user's order holds across passes; equal keys keep the table's.
@@ -299,14 +305,17 @@ void CArpListCtrl::ReplaceRows(const QList<QStringList>& lines)
     setUpdatesEnabled(true);
 }
 
-void CArpListCtrl::SetDnsName(const QString& ipText, const QString& name)
+void CArpListCtrl::SetDnsName(const QString& ipText, const QString& name, const QString& source)
 {
     bool changed = false;
     for (int row = 0; row < rowCount(); ++row)
-        if (GetItemText(row, 0) == ipText && GetItemText(row, 1) != name) {
+        if (GetItemText(row, 0) == ipText) {
             // The cell itself: the filter runs once below, not once a line.
-            item(row, 1)->setText(name);
-            changed = true;
+            item(row, 1)->setData(kNameSourceRole, source);
+            if (GetItemText(row, 1) != name) {
+                item(row, 1)->setText(name);
+                changed = true;
+            }
         }
     if (changed && m_iSortColumn == 1)
         ApplySort();

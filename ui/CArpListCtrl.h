@@ -36,7 +36,10 @@ public:
     // selected address, the current column and the scroll position stay.
     void ReplaceRows(const QList<QStringList>& lines);
     // Every line of ipText shows name as its DNS name.
-    void SetDnsName(const QString& ipText, const QString& name);
+    // source: where the name came from, as its tip says it.
+    void SetDnsName(const QString& ipText, const QString& name, const QString& source);
+    // A name cell's tip: where its name came from.
+    static constexpr int kNameSourceRole = Qt::UserRole + 1;
 
     // As the export reads it: the rows the filter shows, in the list's order.
     int RowCount() const override { return static_cast<int>(m_shown.size()); }

@@ -1,6 +1,8 @@
 #include "ui/CListSink.h"
 
+#include "arp/NameSourceText.h"
 #include "ui/CArpListCtrl.h"
+#include "ui/CUiTranslations.h"
 #include "ui/CListChangeReceiver.h"
 
 #include <QMetaObject>
@@ -58,14 +60,16 @@ void CListSink::ReplaceRows(const std::vector<ArpRowText>& rows)
     for (const ArpRowText& row : rows)
         lines.push_back({QString::fromStdString(row.strIp), QString::fromStdString(row.strDnsName),
                          QString::fromStdString(row.strMac), QString::fromStdString(row.strVendor),
-                         QString::fromStdString(row.strType)});
+                         QString::fromStdString(row.strType),
+                         QString::fromStdString(qv::NameSourceText(row.nameSource, CUiTranslations::Translate))});
     Post([lines = std::move(lines)](CArpListCtrl& list) { list.ReplaceRows(lines); });
 }
 
-void CListSink::SetDnsName(const std::string& ipText, const std::string& name)
+void CListSink::SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source)
 {
-    Post([ip = QString::fromStdString(ipText), value = QString::fromStdString(name)](CArpListCtrl& list) {
-        list.SetDnsName(ip, value);
+    Post([ip = QString::fromStdString(ipText), value = QString::fromStdString(name),
+          tip = QString::fromStdString(qv::NameSourceText(source, CUiTranslations::Translate))](CArpListCtrl& list) {
+        list.SetDnsName(ip, value, tip);
     });
 }
 

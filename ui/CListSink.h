@@ -24,7 +24,7 @@ public:
     void Attach();
 
     void ReplaceRows(const std::vector<ArpRowText>& rows) override;
-    void SetDnsName(const std::string& ipText, const std::string& name) override;
+    void SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source) override;
     void PassFinished(int result);
 
     // After this nothing more reaches the list (called before it goes away).

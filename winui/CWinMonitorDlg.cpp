@@ -4,6 +4,7 @@
 
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
+#include "arp/NameSourceText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/ColumnWidths.h"
@@ -33,6 +34,14 @@ namespace {
 using qv::Narrow;
 using qv::Wide;
 
+// A name as it goes to the window's thread.
+struct NameAnswer
+{
+    std::string ip;
+    std::string name;
+    qv::NameSource source;
+};
+
 // The list's lines go to the window's own thread as posted messages.
 class CPostingSink : public IArpListSink
 {
@@ -44,9 +53,9 @@ public:
         if (!::PostMessageW(m_hWnd, CWinMonitorDlg::WM_APP_ROWS, 0, reinterpret_cast<LPARAM>(copy)))
             delete copy;
     }
-    void SetDnsName(const std::string& ipText, const std::string& name) override
+    void SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source) override
     {
-        auto* copy = new std::array<std::string, 2>{ipText, name};
+        auto* copy = new NameAnswer{ipText, name, source};
         if (!::PostMessageW(m_hWnd, CWinMonitorDlg::WM_APP_NAME, 0, reinterpret_cast<LPARAM>(copy)))
             delete copy;
     }
@@ -444,6 +453,7 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             line.cells = {Wide(row.strIp), Wide(row.strDnsName), Wide(row.strMac), Wide(row.strVendor),
                           Wide(row.strType)};
             line.key = qv::AddressSortKey(row.strIp);
+            line.nameSource = row.nameSource;
             Lower(line);
             m_lines.push_back(std::move(line));
         }
@@ -451,12 +461,12 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     case WM_APP_NAME: {
-        std::unique_ptr<std::array<std::string, 2>> name(
-            reinterpret_cast<std::array<std::string, 2>*>(lParam));
-        const std::wstring ip = Wide((*name)[0]);
+        std::unique_ptr<NameAnswer> name(reinterpret_cast<NameAnswer*>(lParam));
+        const std::wstring ip = Wide(name->ip);
         for (Line& line : m_lines)
             if (line.cells[0] == ip) {
-                line.cells[1] = Wide((*name)[1]);
+                line.cells[1] = Wide(name->name);
+                line.nameSource = name->source;
                 Lower(line);
             }
         // Only a filter or an order by name can move lines for a name.
@@ -517,10 +527,16 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
                 CopyLine();
             return TRUE;
         case LVN_GETINFOTIPW: {
-            // A changed address's line tells what it was before.
+            // A changed address's line tells what it was before, a name where it came from.
             auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
+            std::wstring text;
             if (const auto it = m_marks.find(LineAt(tip->iItem)[0]); it != m_marks.end())
-                ::lstrcpynW(tip->pszText, it->second.tip.c_str(), tip->cchTextMax);
+                text = it->second.tip;
+            if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < m_shown.size())
+                if (const std::string source = qv::NameSourceText(m_lines[m_shown[tip->iItem]].nameSource, WinText);
+                    !source.empty())
+                    text += (text.empty() ? L"" : L"\n") + Wide(source);
+            ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
             return TRUE;
         }
         case LVN_GETDISPINFOW: {

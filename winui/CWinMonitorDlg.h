@@ -91,6 +91,7 @@ private:
         std::array<std::wstring, 5> cells;
         std::wstring lower; // every cell, lower case, for the filter
         qv::AddressKey key;
+        qv::NameSource nameSource = qv::NameSource::None;
     };
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,6 +5,7 @@
 #include "platform/linux/NeighbourSolicitation.h"
 #include "platform/linux/Netlink.h"
 #include "platform/PlainText.h"
+#include "platform/LanNames.h"
 #include "platform/ReverseName.h"
 #include "platform/ProgramPath.h"
 #include "platform/linux/ArpSweep.h"
@@ -227,4 +228,14 @@ void LinuxNetworkServices::Touch(const qv::IpAddress& addr)
     }
     (void)::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), length);
     ::close(fd);
+}
+
+INetworkServices::NameLookup LinuxNetworkServices::LookupLanName(const qv::IpAddress& addr, qv::NameSource source,
+                                                std::string& name)
+{
+    if (source == qv::NameSource::Mdns)
+        return qv::AskMdnsName(addr, name);
+    if (source == qv::NameSource::Netbios && !addr.IsV6())
+        return qv::AskNetbiosName(addr.V4(), name);
+    return NameLookup::NoName;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/AddressText.h"
 #include "platform/PlainText.h"
+#include "platform/LanNames.h"
 #include "platform/ReverseName.h"
 #include "platform/SocketApi.h"
 
@@ -309,4 +310,14 @@ qv::SweepResult WindowsNetworkServices::Sweep(const qv::SweepSubnet& subnet, int
     if (callbacks.progress)
         callbacks.progress(total, total, answers, 0);
     return callbacks.stop && callbacks.stop->load() ? qv::SweepResult::Stopped : qv::SweepResult::Done;
+}
+
+INetworkServices::NameLookup WindowsNetworkServices::LookupLanName(const qv::IpAddress& addr, qv::NameSource source,
+                                                std::string& name)
+{
+    if (source == qv::NameSource::Mdns)
+        return qv::AskMdnsName(addr, name);
+    if (source == qv::NameSource::Netbios && !addr.IsV6())
+        return qv::AskNetbiosName(addr.V4(), name);
+    return NameLookup::NoName;
 }

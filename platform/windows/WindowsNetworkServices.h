@@ -19,6 +19,7 @@ public:
     bool GetHostByAddr(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
+    NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override;
     bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
     std::uint32_t QueryNeighbour6(const qv::IpAddress& target, const qv::IpAddress& source,
                                   std::uint8_t mac[6], std::string* detail) override;

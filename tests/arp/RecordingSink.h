@@ -18,12 +18,13 @@ public:
             m_lines.push_back({r.strIp, r.strDnsName, r.strMac, r.strVendor, r.strType});
         ++replaces;
     }
-    void SetDnsName(const std::string& ip, const std::string& name) override
+    void SetDnsName(const std::string& ip, const std::string& name, qv::NameSource source) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         for (auto& line : m_lines)
             if (line[0] == ip)
                 line[1] = name;
+        lastSource = source;
         ++names;
     }
     std::vector<std::vector<std::string>> Lines()
@@ -33,6 +34,7 @@ public:
     }
     int replaces = 0;
     int names = 0;
+    qv::NameSource lastSource = qv::NameSource::None;
 
 private:
     std::mutex m_lock;

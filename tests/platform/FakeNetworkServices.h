@@ -148,6 +148,27 @@ public:
         name = it->second;
         return NameLookup::Found;
     }
+    // What devices call themselves: (address text, source) -> name.
+    std::map<std::pair<std::string, qv::NameSource>, std::string> lanNames;
+    std::atomic<int> lanLookups{0};
+    NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override
+    {
+        ++lanLookups;
+        std::lock_guard<std::mutex> guard(m_lock);
+        const auto it = lanNames.find({addr.Text(), source});
+        if (it == lanNames.end())
+            return NameLookup::NoName;
+        name = it->second;
+        return NameLookup::Found;
+    }
+    void SetLanName(const char* ip, qv::NameSource source, const char* name)
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (name)
+            lanNames[{ip, source}] = name;
+        else
+            lanNames.erase({ip, source});
+    }
     std::map<std::string, std::string> hosts; // name -> dotted address
     bool ResolveHost(const std::string& name, std::uint32_t& addr) override
     {
