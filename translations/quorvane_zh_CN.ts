@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>Red: gateway MAC changed   Yellow: MAC changed</source>
-        <translation>红色：网关 MAC 已变　黄色：MAC 已变（右键清除标记）</translation>
+        <translation>红色：网关 MAC 已变&#x3000;黄色：MAC 已变（右键清除标记）</translation>
     </message>
     <message>
         <source>&amp;About Quorvane...</source>
@@ -189,6 +189,21 @@
     <message>
         <source>Scan network</source>
         <translation>扫描网络</translation>
+    </message>
+</context>
+<context>
+    <name>NameSourceText</name>
+    <message>
+        <source>Name from reverse DNS</source>
+        <translation>来自反向 DNS 的名称</translation>
+    </message>
+    <message>
+        <source>Name the device gives over multicast DNS</source>
+        <translation>设备通过多播 DNS 给出的名称</translation>
+    </message>
+    <message>
+        <source>Name the device gives over NetBIOS</source>
+        <translation>设备通过 NetBIOS 给出的名称</translation>
     </message>
 </context>
 <context>

@@ -362,7 +362,10 @@ TEST(CommandLineNetns, AWatchHoldsItsStateAloneAndWritesOnlyWhereAsked)
 // one that loses the first request.
 struct Lan
 {
-    Lan() { up = Shell(std::string(QV_SOURCE_DIR) + "/tests/netns/lan.sh up s") == 0; }
+    explicit Lan(bool names = false)
+    {
+        up = Shell(std::string(QV_SOURCE_DIR) + "/tests/netns/lan.sh up s" + (names ? " names" : "")) == 0;
+    }
     ~Lan() { Shell(std::string(QV_SOURCE_DIR) + "/tests/netns/lan.sh down s"); }
     bool up = false;
 };
@@ -450,6 +453,45 @@ TEST(CommandLineNetns, AWatchThatSweepsSeesStationsThatNeverTalkedToUs)
             << run.out;
     EXPECT_EQ(run.out.find("10.214.0.15"), std::string::npos);
     EXPECT_NE(metrics.find("quorvane_last_sweep_timestamp_seconds "), std::string::npos);
+}
+
+// Names from DNS, else as the devices give them over mDNS, else over NetBIOS,
+// each with its source, on both families; a device that says nothing keeps
+// its address, and is asked no more than twice.
+TEST(CommandLineNetns, EachDeviceIsNamedByItsBestSourceOnBothFamilies)
+{
+    QV_REQUIRE_NETNS();
+    if (Shell("command -v avahi-daemon >/dev/null && command -v nmbd >/dev/null && command -v nft >/dev/null") != 0)
+        GTEST_SKIP() << "avahi-daemon, nmbd or nft is missing";
+    Lan lan(true);
+    ASSERT_TRUE(lan.up);
+    Shell("ip netns exec qvld10s nft add table ip counted");
+    Shell("ip netns exec qvld10s nft add chain ip counted input '{ type filter hook input priority 0; }'");
+    Shell("ip netns exec qvld10s nft add rule ip counted input ip saddr 10.214.0.1 udp dport 137 counter");
+    Shell("for i in $(seq 11 20); do ping -c 1 -W 1 10.214.0.$i >/dev/null 2>&1 & done; "
+          "ping -c 2 -W 1 -I lan0 ff02::1 >/dev/null 2>&1; wait");
+    std::string out;
+    ASSERT_EQ(Shell(kBin + " --list --json", &out), 0);
+    const auto named = [](const std::string& ip, const std::string& name, const char* source) {
+        return R"({"ip":")" + ip + R"(","name":")" + name + R"(","name_source":)" +
+               (source ? std::string("\"") + source + "\"" : "null") + ",";
+    };
+    for (const std::string& row :
+         {named("10.214.0.11", "gateway.lan", "dns"), named("10.214.0.12", "laptop.lan", "dns"),
+          named("10.214.0.13", "printer.local", "mdns"), named("10.214.0.17", "tv.local", "mdns"),
+          named("10.214.0.18", "NAS", "netbios"), named("10.214.0.19", "DESKTOP-7Q", "netbios"),
+          named("10.214.0.20", "10.214.0.20", nullptr), named("fe80::ff:fe00:213%lan0", "printer.local", "mdns"),
+          // The one IPv4 address of the same MAC lends its name, whatever its source.
+          named("fe80::ff:fe00:212%lan0", "laptop.lan", "dns"), named("fe80::ff:fe00:218%lan0", "NAS", "netbios"),
+          named("fe80::ff:fe00:220%lan0", "fe80::ff:fe00:220%lan0", nullptr)})
+        EXPECT_NE(out.find(row), std::string::npos) << row << " missing from\n" << out;
+    // The text keeps its five columns.
+    std::string text;
+    Shell(kBin + " --list -4 | grep '^10.214.0.14'", &text);
+    EXPECT_EQ(text, "10.214.0.14\tphone.local\t02:00:00:00:02:14\tLocally administered\tDynamic\n");
+    std::string asked;
+    Shell("ip netns exec qvld10s nft list table ip counted | grep -o 'packets [0-9]*'", &asked);
+    EXPECT_EQ(asked, "packets 4\n") << "two NetBIOS questions for each of the two runs";
 }
 
 // libcap-ng tells syslog of what it could not drop: the helper is given a

@@ -83,6 +83,7 @@ ip netns exec "$host" dnsmasq --keep-in-foreground --no-resolv --no-hosts --bogu
     --ptr-record=50.1.213.10.in-addr.arpa,"$name49" \
     --ptr-record=51.1.213.10.in-addr.arpa,"$name200" \
     --ptr-record=52.1.213.10.in-addr.arpa,"$name253" \
+    --ptr-record=11.0.214.10.in-addr.arpa,gateway.lan --ptr-record=12.0.214.10.in-addr.arpa,laptop.lan \
     >"$state/dnsmasq.log" 2>&1 &
 echo $! > "$state/dnsmasq.pid"
 for _ in $(seq 1 100); do

@@ -155,6 +155,29 @@ TEST_F(MainWindow, APassListsTheTableInOrderAndTheNextReplacesIt)
               (Lines{{"10.0.0.7", "10.0.0.7", "02:00:00:00:00:07", "Locally administered", "Invalid"}}));
 }
 
+// A name the device gives arrives while the name server is still silent: it
+// replaces the IP text within the pass, and the cell's tip says where it came from.
+TEST_F(MainWindow, ALateNameReplacesTheAddressWithoutAPassAndItsTipGivesItsSource)
+{
+    period = std::chrono::hours(1);
+    net->blockResolver = true;
+    net->SetLanName("10.0.0.3", qv::NameSource::Mdns, "printer.local");
+    auto dialog = MakeDialog();
+    dialog->show();
+    const auto nameOf3 = [&] {
+        for (int r = 0; r < dialog->m_list->rowCount(); ++r)
+            if (dialog->m_list->GetItemText(r, 0) == QStringLiteral("10.0.0.3"))
+                return dialog->m_list->item(r, 1);
+        return static_cast<QTableWidgetItem*>(nullptr);
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nameOf3() && nameOf3()->text() == QStringLiteral("printer.local"); },
+                                10000));
+    EXPECT_EQ(passSpy->count(), 1);
+    EXPECT_EQ(nameOf3()->data(CArpListCtrl::kNameSourceRole).toString(),
+              QStringLiteral("设备通过多播 DNS 给出的名称"));
+    net->ReleaseResolver();
+}
+
 TEST_F(MainWindow, APassIsOneChangeThatKeepsTheSelectedAddressCellAndScroll)
 {
     std::vector<MIB_IPNETROW> rows;
