@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace qv::test {
 
@@ -26,6 +28,16 @@ private:
 };
 
 // Polls condition until it holds or 10 s have passed; true when it held.
-bool WaitUntil(const std::function<bool()>& condition);
+// Inline: the Windows tests share it without the rest of this file.
+inline bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 } // namespace qv::test

@@ -108,6 +108,41 @@ TEST_F(Refresher, TheNextPassReplacesTheLinesAndTheSameAddressTwiceGivesTwoLines
                                                           "CISCO SYSTEMS, INC.", "Static"}));
 }
 
+// An IPv6 neighbour without a name of its own shows the name of its
+// device's one IPv4 address on its link, as soon as that name comes; the
+// gateway, a router, and a MAC that answers for several addresses lend none.
+TEST_F(Refresher, AnIpv6NeighbourBorrowsTheNameOfItsDevicesOneIpv4AddressOnly)
+{
+    const std::vector<std::uint8_t> nas{0x02, 0, 0, 0, 0, 5}, proxy{0x02, 0, 0, 0, 0, 6};
+    net->rows = {FakeNetworkServices::Row("10.0.0.1", {0x00, 0x00, 0x0C, 1, 2, 3}, 3),
+                 FakeNetworkServices::Row("10.0.0.5", nas, 3), FakeNetworkServices::Row("10.0.0.6", proxy, 3),
+                 FakeNetworkServices::Row("10.0.0.7", proxy, 3)};
+    net->gatewayAddress = "10.0.0.1";
+    net->SetName("10.0.0.6", "proxy.lan");
+    net->SetLanName("10.0.0.5", qv::NameSource::Netbios, "NAS");
+    const auto six = [](std::uint8_t last, const std::vector<std::uint8_t>& mac, std::uint32_t ifindex, bool router) {
+        qv::Neighbour6 n{};
+        n.addr[0] = 0xFD;
+        n.addr[15] = last;
+        n.ifindex = ifindex;
+        n.physLen = 6;
+        std::copy(mac.begin(), mac.end(), n.phys);
+        n.type = MIB_IPNET_TYPE_DYNAMIC;
+        n.router = router;
+        return n;
+    };
+    net->rows6 = {six(0x05, nas, 2, false), six(0x15, nas, 2, true), six(0x25, nas, 3, false),
+                  six(0x06, proxy, 2, false), six(0x01, {0x00, 0x00, 0x0C, 1, 2, 3}, 2, false)};
+    auto refresher = Make(1h);
+    ASSERT_EQ(refresher->RefreshArpList(), 1);
+    ASSERT_TRUE(refresher->Names().WaitIdle(5s));
+    std::vector<std::string> names;
+    for (const auto& line : sink->Lines())
+        names.push_back(line[1]);
+    EXPECT_EQ(names, (std::vector<std::string>{"router.test", "NAS", "proxy.lan", "10.0.0.7", "NAS", "fd00::15",
+                                               "fd00::25", "fd00::6", "fd00::1"}));
+}
+
 TEST_F(Refresher, EmptyOrFailingSnapshotsLeaveAnEmptyList)
 {
     auto refresher = Make(1h);

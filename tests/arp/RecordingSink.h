@@ -24,7 +24,7 @@ public:
         for (auto& line : m_lines)
             if (line[0] == ip)
                 line[1] = name;
-        lastSource = source;
+        (void)source;
         ++names;
     }
     std::vector<std::vector<std::string>> Lines()
@@ -34,7 +34,6 @@ public:
     }
     int replaces = 0;
     int names = 0;
-    qv::NameSource lastSource = qv::NameSource::None;
 
 private:
     std::mutex m_lock;

@@ -145,5 +145,23 @@ for ip in 10.213.1.50 10.214.0.255; do
         fail "--watch did not tell of $ip's change: $(cat "$work/watch")"
 done
 
+# Names as the devices give them, through the same core: DNS first, then
+# mDNS, then NetBIOS, each with its source.
+here=$(dirname "$(readlink -f "$0")")
+if command -v avahi-daemon >/dev/null && command -v nmbd >/dev/null && "$here/../netns/lan.sh" up w names >/dev/null; then
+    pings=""
+    for i in $(seq 11 20); do ping -c 1 -W 1 "10.214.0.$i" >/dev/null 2>&1 & pings="$pings $!"; done
+    wait $pings
+    named=$(run --list --json -4)
+    for row in '"10.214.0.11","name":"gateway.lan","name_source":"dns"' \
+        '"10.214.0.13","name":"printer.local","name_source":"mdns"' \
+        '"10.214.0.18","name":"NAS","name_source":"netbios"' '"10.214.0.20","name":"10.214.0.20","name_source":null'; do
+        printf '%s' "$named" | grep -qF "{\"ip\":$row" || fail "--list --json lacks $row: $named"
+    done
+    "$here/../netns/lan.sh" down w
+else
+    fail "the LAN of named devices could not be built (avahi-daemon, nmbd)"
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "windows-e2e: all checks passed"
