@@ -9,7 +9,7 @@
 #include "platform/linux/ArpSweep.h"
 #include "platform/linux/NeighbourSolicitation.h"
 #include "platform/NetTypes.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <cap-ng.h>
 

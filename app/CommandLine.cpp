@@ -13,9 +13,9 @@
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
 #include "platform/ProgramPath.h"
-#include "vendor/CVendorDatabase.h"
-#include "vendor/OuiKey.h"
-#include "vendor/SpecialAddress.h"
+#include "oui/CVendorDatabase.h"
+#include "oui/OuiKey.h"
+#include "oui/SpecialAddress.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 #include "app/Privileges.h"
 #include "platform/linux/LinuxNetworkServices.h"
 #include "platform/ProgramPath.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <cerrno>
 #include <cstdlib>

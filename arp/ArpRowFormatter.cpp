@@ -1,9 +1,9 @@
 #include "arp/ArpRowFormatter.h"
 
 #include "platform/AddressText.h"
-#include "vendor/CVendorDatabase.h"
-#include "vendor/OuiKey.h"
-#include "vendor/SpecialAddress.h"
+#include "oui/CVendorDatabase.h"
+#include "oui/OuiKey.h"
+#include "oui/SpecialAddress.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "arp/CNameResolver.h"
 #include "arp/IArpListSink.h"
 #include "platform/INetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <chrono>
 #include <functional>

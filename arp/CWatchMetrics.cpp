@@ -1,7 +1,7 @@
 #include "arp/CWatchMetrics.h"
 
 #include "platform/AddressText.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/BoundedFile.h"
 #include "platform/SocketApi.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "arp/ArpRowFormatter.h"
 #include "platform/linux/LinuxNetworkServices.h"
 #include "tests/platform/FakeNetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 set -eu
 here=$(dirname "$(readlink -f "$0")")
 build=${1:-$here/../build}
-"$build/bench/quorvane_bench_vendor"
+"$build/bench/quorvane_bench_oui"
 "$here/../tests/netns/run-in-netns.sh" "$build/bench/quorvane_bench_snapshot"
 "$build/bench/quorvane_bench_window"
 "$here/../tests/netns/run-in-netns.sh" "$here/list-vs-arp.sh" "$build"

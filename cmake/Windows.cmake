@@ -25,10 +25,10 @@ add_custom_command(OUTPUT ${VENDOR_TABLE}
 
 add_library(quorvane_core STATIC
   ${VENDOR_TABLE}
-  vendor/CVendorDatabase.cpp
-  vendor/OuiKey.cpp
-  vendor/RegistryCsv.cpp
-  vendor/SpecialAddress.cpp
+  oui/CVendorDatabase.cpp
+  oui/OuiKey.cpp
+  oui/RegistryCsv.cpp
+  oui/SpecialAddress.cpp
   platform/AddressText.cpp
   platform/IpAddress.cpp
   platform/PlainText.cpp
@@ -87,7 +87,7 @@ if(QV_BUILD_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   add_executable(quorvane_windows_tests
-    tests/vendor/OuiKeyTest.cpp
+    tests/oui/OuiKeyTest.cpp
     tests/platform/AddressTextTest.cpp
     tests/platform/PlainTextTest.cpp
     tests/arp/CChangeTrackerTest.cpp

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a registry CSV: read, and every row that is taken
 // must hold what the reader promises.
-#include "vendor/OuiKey.h"
-#include "vendor/RegistryCsv.h"
+#include "oui/OuiKey.h"
+#include "oui/RegistryCsv.h"
 
 #include <cstddef>
 #include <cstdint>

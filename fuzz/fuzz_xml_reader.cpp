@@ -1,8 +1,8 @@
 // Arbitrary bytes as a vendor document: load, the lookup walk for a few
 // keys, then a cursor walk steered by the input itself.
-#include "vendor/CComError.h"
-#include "vendor/CVendorDatabase.h"
-#include "vendor/CXmlDocReader.h"
+#include "oui/CComError.h"
+#include "oui/CVendorDatabase.h"
+#include "oui/CXmlDocReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -14,7 +14,7 @@ step() { printf '\n=== %s\n' "$*"; }
 step "plain build"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$top/build" -j "$jobs"
-if grep -rlE '#include <Qt(Widgets|Gui)|#include <Q[A-Z][a-zA-Z]*>' "$top/vendor" "$top/arp" "$top/platform"; then
+if grep -rlE '#include <Qt(Widgets|Gui)|#include <Q[A-Z][a-zA-Z]*>' "$top/oui" "$top/arp" "$top/platform"; then
     echo "the core must not include Qt headers" >&2
     exit 1
 fi

@@ -6,7 +6,7 @@ set -u
 top=$(dirname "$(readlink -f "$0")")/..
 status=0
 chinese=$(grep -rlP '[\x{3000}-\x{303f}\x{4e00}-\x{9fff}\x{ff00}-\x{ffef}]' "$top/app" "$top/arp" "$top/controls" \
-    "$top/platform" "$top/ui" "$top/vendor" "$top/winui" "$top/tools" --include='*.cpp' --include='*.h' --include='*.rc')
+    "$top/platform" "$top/ui" "$top/oui" "$top/winui" "$top/tools" --include='*.cpp' --include='*.h' --include='*.rc')
 if [ -n "$chinese" ]; then
     echo "Chinese text outside the catalogues, in:" $chinese
     status=1

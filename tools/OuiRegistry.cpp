@@ -1,6 +1,6 @@
 #include "tools/OuiRegistry.h"
 
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <algorithm>
 #include <iterator>

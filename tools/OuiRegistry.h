@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vendor/RegistryCsv.h"
+#include "oui/RegistryCsv.h"
 
 #include <string>
 #include <vector>

@@ -21,7 +21,7 @@
 #include "ui/DialogUnits.h"
 #include "ui/Prompts.h"
 #include "ui/Resources.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include "arp/CChangeTracker.h"
 #include "platform/INetworkServices.h"
 #include "ui/CTrayHandler.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <QDialog>
 #include <QIcon>

@@ -15,7 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/windows/CTablePoller.h"
 #include "platform/windows/WideText.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 #include "winui/resource.h"
 
 #include <commctrl.h>

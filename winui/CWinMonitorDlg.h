@@ -7,7 +7,7 @@
 #include "arp/CChangeTracker.h"
 #include "arp/ColumnWidths.h"
 #include "platform/INetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <windows.h>
 

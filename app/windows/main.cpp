@@ -3,7 +3,7 @@
 #include "platform/ProgramPath.h"
 #include "platform/windows/WideText.h"
 #include "platform/windows/WindowsNetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <windows.h>
 

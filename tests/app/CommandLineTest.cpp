@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 #include "tests/platform/FakeNetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 #include "arp/ArpRowFormatter.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/FakeNetworkServices.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
 #include <gtest/gtest.h>
 

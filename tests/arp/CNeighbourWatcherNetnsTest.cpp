@@ -2,7 +2,7 @@
 #include "platform/AddressText.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/NetnsEnv.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/platform/FakeNetworkServices.h"
 #include "platform/windows/WideText.h"
 #include "tests/winui/QuietServices.h"
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 #include "winui/CWinLanguage.h"
 #include "winui/CWinMonitorDlg.h"
 #include "winui/resource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 #include "winui/CWinMonitorDlg.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "tests/TestSupport.h"
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
-#include "vendor/RegistryCsv.h"
+#include "oui/RegistryCsv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vendor/SpecialAddress.h"
+#include "oui/SpecialAddress.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
-#include "vendor/OuiKey.h"
-#include "vendor/RegistryCsv.h"
+#include "oui/OuiKey.h"
+#include "oui/RegistryCsv.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "vendor/EmbeddedVendorDocument.h"
+#include "oui/EmbeddedVendorDocument.h"
 
 extern "C" {
 extern const char qv_vendor_document_begin[];

@@ -1,4 +1,4 @@
-#include "vendor/CComError.h"
+#include "oui/CComError.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
-#include "vendor/CVendorDatabase.h"
+#include "oui/CVendorDatabase.h"
 
-#include "vendor/CComError.h"
-#include "vendor/CXmlDocReader.h"
-#include "vendor/OuiKey.h"
+#include "oui/CComError.h"
+#include "oui/CXmlDocReader.h"
+#include "oui/OuiKey.h"
 
 namespace vt = qv::vendor_table;
 

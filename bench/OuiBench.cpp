@@ -1,7 +1,7 @@
 // Vendor data: loading the compiled table, parsing the document it comes
 // from, lookups by key and by whole MAC, and resident memory after the load.
-#include "vendor/CVendorDatabase.h"
-#include "vendor/EmbeddedVendorDocument.h"
+#include "oui/CVendorDatabase.h"
+#include "oui/EmbeddedVendorDocument.h"
 
 #include "bench/BenchSupport.h"
 

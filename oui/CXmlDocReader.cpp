@@ -1,6 +1,6 @@
-#include "vendor/CXmlDocReader.h"
+#include "oui/CXmlDocReader.h"
 
-#include "vendor/CComError.h"
+#include "oui/CComError.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "vendor/OuiKey.h"
+#include "oui/OuiKey.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vendor/VendorTable.h"
+#include "oui/VendorTable.h"
 
 #include <array>
 #include <cstddef>

@@ -1,11 +1,11 @@
 #include "tests/TestSupport.h"
 #include "arp/ArpRowFormatter.h"
 #include "tools/OuiRegistry.h"
-#include "vendor/CVendorDatabase.h"
-#include "vendor/CXmlDocReader.h"
-#include "vendor/EmbeddedVendorDocument.h"
-#include "vendor/OuiKey.h"
-#include "vendor/RegistryCsv.h"
+#include "oui/CVendorDatabase.h"
+#include "oui/CXmlDocReader.h"
+#include "oui/EmbeddedVendorDocument.h"
+#include "oui/OuiKey.h"
+#include "oui/RegistryCsv.h"
 
 #include <gtest/gtest.h>
 

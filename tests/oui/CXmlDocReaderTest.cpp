@@ -1,5 +1,5 @@
-#include "vendor/CComError.h"
-#include "vendor/CXmlDocReader.h"
+#include "oui/CComError.h"
+#include "oui/CXmlDocReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vendor/RegistryCsv.h"
+#include "oui/RegistryCsv.h"
 
 #include "platform/BoundedFile.h"
 #include "platform/PlainText.h"
