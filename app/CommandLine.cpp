@@ -194,9 +194,15 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
         out << list.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
         return 0;
     }
+    // One write: a stream insert per cell costs more than the table's read.
+    std::string lines;
+    lines.reserve(all.size() * 80);
     for (const auto& [text, ifindex] : all)
-        out << text.strIp << '\t' << text.strDnsName << '\t' << text.strMac << '\t' << text.strVendor << '\t'
-            << text.strType << '\n';
+        for (const std::string* cell : {&text.strIp, &text.strDnsName, &text.strMac, &text.strVendor, &text.strType}) {
+            lines += *cell;
+            lines += cell == &text.strType ? '\n' : '\t';
+        }
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     return 0;
 }
 

@@ -31,6 +31,7 @@ add_library(quorvane_core STATIC
   oui/SpecialAddress.cpp
   platform/AddressText.cpp
   platform/IpAddress.cpp
+  platform/INetworkServices.cpp
   platform/PlainText.cpp
   platform/ReverseName.cpp
   platform/MdnsMessage.cpp

@@ -14,9 +14,13 @@ std::string MakeOuiKey(const std::uint8_t* mac)
 
 std::string MakeMacText(const std::uint8_t* mac)
 {
-    char text[18];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X", mac[0], mac[1], mac[2], mac[3], mac[4],
-                  mac[5]);
+    // By hand: a list of many thousand lines makes this a hot path.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(17, ':');
+    for (int i = 0; i < 6; ++i) {
+        text[3 * i] = kDigits[mac[i] >> 4];
+        text[3 * i + 1] = kDigits[mac[i] & 0x0F];
+    }
     return text;
 }
 

@@ -23,6 +23,12 @@ public:
     // table has grown; any other code is a failure.
     virtual std::uint32_t GetIpNetTable(MIB_IPNETTABLE* table, std::uint32_t* size, bool order) = 0;
 
+    // The whole IPv4 table in rows, in the system's order: NO_ERROR,
+    // ERROR_NO_DATA when it is empty, or a failure code. By default through
+    // GetIpNetTable's size query and fill; a system that can read it in one
+    // go does.
+    virtual std::uint32_t ReadIpv4Table(std::vector<MIB_IPNETROW>& rows);
+
     // One ARP request for destIp from srcIp (both network order; srcIp 0 means
     // the route's own source). NO_ERROR with the MAC in mac[0..5], or a failure
     // code (see DescribeArpResult). Blocks for at most about 3 s.

@@ -57,6 +57,18 @@ std::uint32_t LinuxNetworkServices::GetIpNetTable(MIB_IPNETTABLE* table, std::ui
     return NO_ERROR_CODE;
 }
 
+std::uint32_t LinuxNetworkServices::ReadIpv4Table(std::vector<MIB_IPNETROW>& rows)
+{
+    // One dump: no size query that reads the whole table once more.
+    auto dumped = qv::netlink::DumpIpv4Neighbours();
+    if (!dumped) {
+        rows.clear();
+        return ERROR_GEN_FAILURE_CODE;
+    }
+    rows = std::move(*dumped);
+    return rows.empty() ? ERROR_NO_DATA_CODE : NO_ERROR_CODE;
+}
+
 std::uint32_t LinuxNetworkServices::SendARP(std::uint32_t destIp, std::uint32_t srcIp, void* mac,
                                             std::uint32_t* length)
 {

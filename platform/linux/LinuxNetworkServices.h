@@ -17,6 +17,7 @@ public:
     static std::string DefaultHelperPath();
 
     std::uint32_t GetIpNetTable(MIB_IPNETTABLE* table, std::uint32_t* size, bool order) override;
+    std::uint32_t ReadIpv4Table(std::vector<MIB_IPNETROW>& rows) override;
     std::uint32_t SendARP(std::uint32_t destIp, std::uint32_t srcIp, void* mac,
                           std::uint32_t* length) override;
     bool GetHostByAddr(std::uint32_t addr, std::string& name) override;
