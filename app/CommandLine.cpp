@@ -181,15 +181,16 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
         json list = json::array();
         for (std::size_t i = 0; i < all.size(); ++i) {
             const ArpRowText& text = all[i].first;
-            list.push_back({{"ip", text.strIp},
-                            {"name", text.strDnsName},
-                            {"name_source", NameSourceKey(text.nameSource) ? json(NameSourceKey(text.nameSource))
-                                                                           : json(nullptr)},
-                            {"mac", text.strMac},
-                            {"vendor", text.strVendor},
-                            {"type", text.strType},
-                            {"interface", InterfaceJson(all[i].second)},
-                            {"family", i < ipv4Rows ? "inet" : "inet6"}});
+            list.push_back(
+                {{"ip", text.strIp},
+                 {"name", text.strDnsName},
+                 {"name_source",
+                  NameSourceKey(text.nameSource) ? json(NameSourceKey(text.nameSource)) : json(nullptr)},
+                 {"mac", text.strMac},
+                 {"vendor", text.strVendor},
+                 {"type", text.strType},
+                 {"interface", InterfaceJson(all[i].second)},
+                 {"family", i < ipv4Rows ? "inet" : "inet6"}});
         }
         out << list.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
         return 0;
@@ -198,7 +199,8 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
     std::string lines;
     lines.reserve(all.size() * 80);
     for (const auto& [text, ifindex] : all)
-        for (const std::string* cell : {&text.strIp, &text.strDnsName, &text.strMac, &text.strVendor, &text.strType}) {
+        for (const std::string* cell :
+             {&text.strIp, &text.strDnsName, &text.strMac, &text.strVendor, &text.strType}) {
             lines += *cell;
             lines += cell == &text.strType ? '\n' : '\t';
         }

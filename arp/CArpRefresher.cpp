@@ -22,22 +22,28 @@ struct CArpRefresher::State
     // Orders a pass's rows against name answers, so that an answer that
     // arrives while a pass reads the names is applied after that pass.
     std::mutex listOrder;
-    // The last pass's rows, under listOrder: their addresses, the rows they
-    // borrow a name from, and the rows an address's name shows on.
-    std::vector<qv::IpAddress> addresses;
+    // The last pass's borrowed names, under listOrder: the addresses of the
+    // rows that borrow, the row each borrows from, and the rows each lender
+    // lends to.
+    std::vector<qv::IpAddress> addresses; // of borrowers and lenders only
     std::vector<std::size_t> lenders;
-    std::unordered_map<qv::IpAddress, std::vector<std::size_t>, qv::IpAddress::Hasher> rowsNamedBy;
+    std::unordered_map<qv::IpAddress, std::size_t, qv::IpAddress::Hasher> borrowerRow;
+    std::unordered_map<qv::IpAddress, std::vector<std::size_t>, qv::IpAddress::Hasher> borrowersOf;
 
-    void NameChanged(const qv::IpAddress& addr)
+    void NameChanged(const qv::IpAddress& addr, const CNameResolver::Name& name)
     {
         std::lock_guard<std::mutex> guard(listOrder);
-        const auto rows = rowsNamedBy.find(addr);
-        if (Stopping() || rows == rowsNamedBy.end())
+        if (Stopping())
             return;
-        for (const std::size_t row : rows->second) {
-            const CNameResolver::Name name = services.names->Shown(addresses, lenders, row);
-            services.sink->SetDnsName(addresses[row].Text(), name.text, name.source);
-        }
+        const auto own = borrowerRow.find(addr);
+        const CNameResolver::Name shown =
+            own == borrowerRow.end() ? name : services.names->Shown(addresses, lenders, own->second);
+        services.sink->SetDnsName(addr.Text(), shown.text, shown.source);
+        if (const auto rows = borrowersOf.find(addr); rows != borrowersOf.end())
+            for (const std::size_t row : rows->second) {
+                const CNameResolver::Name lent = services.names->Shown(addresses, lenders, row);
+                services.sink->SetDnsName(addresses[row].Text(), lent.text, lent.source);
+            }
     }
 
     bool Stopping()
@@ -72,8 +78,8 @@ int RunPass(CArpRefresher::State& state)
             addresses.emplace_back(neighbour.addr, neighbour.ifindex);
         }
     std::uint32_t gateway = 0;
-    if (qv::IpAddress address; qv::IpAddress::Parse(state.services.net->GetGatewayAddress(), address) &&
-                               !address.IsV6())
+    if (qv::IpAddress address;
+        qv::IpAddress::Parse(state.services.net->GetGatewayAddress(), address) && !address.IsV6())
         gateway = address.V4();
     std::vector<std::size_t> lenders = qv::NameLenders(rows, neighbours6, gateway);
     CNameResolver& names = *state.services.names;
@@ -81,18 +87,21 @@ int RunPass(CArpRefresher::State& state)
         std::lock_guard<std::mutex> guard(state.listOrder);
         if (state.Stopping())
             return -1;
-        state.rowsNamedBy.clear();
+        state.borrowerRow.clear();
+        state.borrowersOf.clear();
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             CNameResolver::Name shown = names.Shown(addresses, lenders, i);
             texts[i].strDnsName = std::move(shown.text);
             texts[i].nameSource = shown.source;
-            state.rowsNamedBy[addresses[i]].push_back(i);
-            if (lenders[i] != qv::kNoLender)
-                state.rowsNamedBy[addresses[lenders[i]]].push_back(i);
+            if (lenders[i] != qv::kNoLender) {
+                state.borrowerRow[addresses[i]] = i;
+                state.borrowersOf[addresses[lenders[i]]].push_back(i);
+            }
         }
-        state.addresses = addresses;
-        state.lenders = std::move(lenders);
-        state.services.sink->ReplaceRows(texts);
+        // Kept only while some row borrows: most lists have none.
+        state.addresses = state.borrowerRow.empty() ? std::vector<qv::IpAddress>() : addresses;
+        state.lenders = state.borrowerRow.empty() ? std::vector<std::size_t>() : std::move(lenders);
+        state.services.sink->ReplaceRows(std::move(texts));
     }
     for (const qv::IpAddress& addr : addresses)
         names.Request(addr);
@@ -129,9 +138,9 @@ CArpRefresher::CArpRefresher(Services services, std::chrono::milliseconds period
     if (!m_state->services.names)
         m_state->services.names = std::make_shared<CNameResolver>(m_state->services.net);
     std::weak_ptr<State> weak = m_state;
-    m_state->services.names->SetAnswer([weak](const qv::IpAddress& addr, const CNameResolver::Name&) {
+    m_state->services.names->SetAnswer([weak](const qv::IpAddress& addr, const CNameResolver::Name& name) {
         if (const auto state = weak.lock())
-            state->NameChanged(addr);
+            state->NameChanged(addr, name);
     });
 }
 

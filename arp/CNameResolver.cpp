@@ -52,7 +52,9 @@ struct UnderWay
 struct Round
 {
     std::array<std::optional<Lookup>, 3> result; // by NameSource
-    std::array<std::string, 3> names;
+    // The names found, by source; most lookups find none, and a round
+    // costs no empty strings then.
+    std::vector<std::pair<NameSource, std::string>> names;
     int left = 0; // answers still to be handled
 };
 
@@ -132,7 +134,8 @@ void PoolThread(std::shared_ptr<CNameResolver::State> state)
             continue;
         const auto index = static_cast<std::size_t>(job.source);
         round->second.result[index] = found;
-        round->second.names[index] = std::move(name);
+        if (found == Lookup::Found)
+            round->second.names.emplace_back(job.source, std::move(name));
         const bool changed = state->Settle(job.addr, round->second);
         guard.unlock();
         // Outside the lock: the answer may post to a list, which never waits
@@ -208,10 +211,13 @@ bool CNameResolver::State::Settle(const qv::IpAddress& addr, const Round& round)
     if (best < round.result.size()) {
         // Shown at once unless a better source may still answer and a name
         // of a better source shows now: no flicker between two names.
-        const bool settled = std::all_of(round.result.begin(), round.result.begin() + static_cast<std::ptrdiff_t>(best),
-                                         [](const std::optional<Lookup>& r) { return r.has_value(); });
+        const bool settled =
+            std::all_of(round.result.begin(), round.result.begin() + static_cast<std::ptrdiff_t>(best),
+                        [](const std::optional<Lookup>& r) { return r.has_value(); });
         if (settled || best <= static_cast<std::size_t>(before.source))
-            next = Name{round.names[best], static_cast<NameSource>(best)};
+            for (const auto& [source, text] : round.names)
+                if (source == static_cast<NameSource>(best))
+                    next = Name{text, source};
     } else if (std::all_of(round.result.begin(), round.result.end(),
                            [](const std::optional<Lookup>& r) { return r.has_value(); })) {
         // No name anywhere. No answer from the name server (an outage)

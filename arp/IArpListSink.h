@@ -13,7 +13,7 @@ class IArpListSink
 public:
     virtual ~IArpListSink() = default;
     // The whole list becomes rows, in one change.
-    virtual void ReplaceRows(const std::vector<ArpRowText>& rows) = 0;
+    virtual void ReplaceRows(std::vector<ArpRowText> rows) = 0;
     // Every line of ipText gets name as its name, from source.
     virtual void SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source) = 0;
 };

@@ -19,8 +19,8 @@ std::uint64_t MacKey(const std::uint8_t* mac, std::uint32_t length)
 
 } // namespace
 
-std::vector<std::size_t> NameLenders(const std::vector<MIB_IPNETROW>& ipv4, const std::vector<Neighbour6>& ipv6,
-                                     std::uint32_t gateway)
+std::vector<std::size_t> NameLenders(const std::vector<MIB_IPNETROW>& ipv4,
+                                     const std::vector<Neighbour6>& ipv6, std::uint32_t gateway)
 {
     struct Owner
     {

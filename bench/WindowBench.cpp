@@ -57,6 +57,8 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const bool real = argc > 1 && std::string(argv[1]) == "--real";
+    // --real N: the rows the table holds, to be listed whole.
+    const int expected = real && argc > 2 ? std::atoi(argv[2]) : 1000;
     QApplication app(argc, argv);
     MonitorServices services;
     if (real) {
@@ -76,34 +78,33 @@ int main(int argc, char** argv)
     if (real) {
         QElapsedTimer shown;
         shown.start();
-        if (!QTest::qWaitFor([&] { return dialog.m_list->rowCount() >= 1000; }, 120000))
+        if (!QTest::qWaitFor([&] { return dialog.m_list->rowCount() >= expected; }, 120000))
             return 1;
-        std::printf("window shown to all %d rows listed (silent name server): %lld ms\n",
-                    dialog.m_list->rowCount(), static_cast<long long>(shown.elapsed()));
-        dialog.reject();
-        return 0;
+        std::printf("window shown to all %d rows listed: %lld ms, resident %ld KiB\n",
+                    dialog.m_list->rowCount(), static_cast<long long>(shown.elapsed()),
+                    qv::bench::ResidentKiB());
+    } else {
+        if (!QTest::qWaitFor([&] { return pass.count() > 0; }, 60000))
+            return 1;
+        std::printf("start to first complete list of %d entries: %lld ms\n", dialog.m_list->rowCount(),
+                    static_cast<long long>(sinceStart.elapsed()));
+
+        // The names the pass asked for, and the pool threads' ending, come first.
+        QEventLoop settle;
+        QTimer::singleShot(3000, Qt::PreciseTimer, &settle, &QEventLoop::quit);
+        settle.exec();
+        const double cpuBefore = ProcessSeconds();
+        QElapsedTimer idle;
+        idle.start();
+        // A plain event loop: QTest::qWait would wake every 10 ms and be measured itself.
+        QEventLoop loop;
+        QTimer::singleShot(5000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = ProcessSeconds() - cpuBefore;
+        std::printf("idle between passes: %.1f ms CPU over %lld ms (%.3f %%), resident %ld KiB\n",
+                    cpu * 1000.0, static_cast<long long>(idle.elapsed()),
+                    100.0 * cpu * 1000.0 / static_cast<double>(idle.elapsed()), qv::bench::ResidentKiB());
     }
-    if (!QTest::qWaitFor([&] { return pass.count() > 0; }, 60000))
-        return 1;
-    std::printf("start to first complete list of %d entries: %lld ms\n", dialog.m_list->rowCount(),
-                static_cast<long long>(sinceStart.elapsed()));
-
-    // The names the pass asked for, and the pool threads' ending, come first.
-    QEventLoop settle;
-    QTimer::singleShot(3000, Qt::PreciseTimer, &settle, &QEventLoop::quit);
-    settle.exec();
-    const double cpuBefore = ProcessSeconds();
-    QElapsedTimer idle;
-    idle.start();
-    // A plain event loop: QTest::qWait would wake every 10 ms and be measured itself.
-    QEventLoop loop;
-    QTimer::singleShot(5000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpu = ProcessSeconds() - cpuBefore;
-    std::printf("idle between passes: %.1f ms CPU over %lld ms (%.3f %%), resident %ld KiB\n", cpu * 1000.0,
-                static_cast<long long>(idle.elapsed()),
-                100.0 * cpu * 1000.0 / static_cast<double>(idle.elapsed()), qv::bench::ResidentKiB());
-
     CArpListCtrl& list = *dialog.m_list;
     QList<QStringList> rows;
     for (int i = 0; i < 10000; ++i)
@@ -113,8 +114,10 @@ int main(int argc, char** argv)
                             .arg(i / 256, 2, 16, QLatin1Char('0'))
                             .arg(i % 256, 2, 16, QLatin1Char('0')),
                         QStringLiteral("Intel Corporate"), QStringLiteral("Dynamic")});
-    list.ReplaceRows(rows);
+    if (!real)
+        list.ReplaceRows(rows);
     QCoreApplication::processEvents();
+    const int total = list.RowCount();
     double slowest = 0;
     QString typed;
     for (QChar key : QStringLiteral("10.0.3")) {
@@ -130,7 +133,7 @@ int main(int argc, char** argv)
     clearing.start();
     dialog.m_editFilter->clear();
     QCoreApplication::processEvents();
-    std::printf("filter over 10000 rows: slowest keystroke %.1f ms (\"%s\" shows %d), clearing %.1f ms\n",
+    std::printf("filter over %d rows: slowest keystroke %.1f ms (\"%s\" shows %d), clearing %.1f ms\n", total,
                 slowest, qPrintable(typed), shown, clearing.nsecsElapsed() / 1e6);
     return 0;
 }

@@ -51,6 +51,7 @@ add_library(quorvane_core STATIC
   arp/ArpSnapshot.cpp
   arp/CArpRefresher.cpp
   arp/CNameResolver.cpp
+  arp/CListModel.cpp
   arp/NameLending.cpp
   arp/NameSourceText.cpp
   arp/CChangeTracker.cpp
@@ -93,6 +94,7 @@ if(QV_BUILD_TESTS AND EXISTS /usr/src/googletest/CMakeLists.txt)
     tests/platform/PlainTextTest.cpp
     tests/arp/CChangeTrackerTest.cpp
     tests/arp/CNameResolverTest.cpp
+    tests/arp/CListModelTest.cpp
     tests/arp/ListTextTest.cpp
     tests/arp/UiLanguageTest.cpp
   )

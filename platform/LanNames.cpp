@@ -58,18 +58,22 @@ public:
     UdpSocket(const UdpSocket&) = delete;
     UdpSocket& operator=(const UdpSocket&) = delete;
 
-    bool Valid() const { return m_socket != kNoSocket; }
-
-    template <typename T>
-    bool Set(int level, int option, T value)
+    bool Valid() const
     {
-        return ::setsockopt(m_socket, level, option, reinterpret_cast<const char*>(&value), sizeof value) == 0;
+        return m_socket != kNoSocket;
+    }
+
+    template <typename T> bool Set(int level, int option, T value)
+    {
+        return ::setsockopt(m_socket, level, option, reinterpret_cast<const char*>(&value), sizeof value) ==
+               0;
     }
 
     bool SendTo(const std::vector<std::uint8_t>& message, const sockaddr_storage& to, socklen_t length)
     {
-        return ::sendto(m_socket, reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
-                        0, reinterpret_cast<const sockaddr*>(&to), length) >= 0;
+        return ::sendto(m_socket, reinterpret_cast<const char*>(message.data()),
+                        static_cast<int>(message.size()), 0, reinterpret_cast<const sockaddr*>(&to),
+                        length) >= 0;
     }
 
     // One datagram before deadline: its length, or -1 once the time is up.
@@ -86,13 +90,14 @@ public:
             if (!Set(SOL_SOCKET, SO_RCVTIMEO, static_cast<DWORD>(left)))
                 return -1;
 #else
-            if (!Set(SOL_SOCKET, SO_RCVTIMEO, timeval{left / 1000, static_cast<suseconds_t>(left % 1000 * 1000)}))
+            if (!Set(SOL_SOCKET, SO_RCVTIMEO,
+                     timeval{left / 1000, static_cast<suseconds_t>(left % 1000 * 1000)}))
                 return -1;
 #endif
             socklen_t length = sizeof from;
-            const int got = static_cast<int>(::recvfrom(m_socket, reinterpret_cast<char*>(buffer),
-                                                        static_cast<int>(size), 0,
-                                                        reinterpret_cast<sockaddr*>(&from), &length));
+            const int got =
+                static_cast<int>(::recvfrom(m_socket, reinterpret_cast<char*>(buffer), static_cast<int>(size),
+                                            0, reinterpret_cast<sockaddr*>(&from), &length));
             if (got >= 0)
                 return got;
 #ifdef _WIN32
@@ -109,7 +114,10 @@ public:
         return -1;
     }
 
-    Socket Get() const { return m_socket; }
+    Socket Get() const
+    {
+        return m_socket;
+    }
 
 private:
     Socket m_socket;
@@ -207,7 +215,8 @@ Lookup AskMdnsName(const IpAddress& addr, std::string& name, std::chrono::millis
         to4.sin_port = htons(kMdnsPort);
         ::inet_pton(AF_INET, "224.0.0.251", &to4.sin_addr);
         toLength = sizeof to4;
-        if (!socket.Set(IPPROTO_IP, IP_MULTICAST_IF, source) || !socket.Set(IPPROTO_IP, IP_MULTICAST_TTL, 255))
+        if (!socket.Set(IPPROTO_IP, IP_MULTICAST_IF, source) ||
+            !socket.Set(IPPROTO_IP, IP_MULTICAST_TTL, 255))
             return Lookup::NoName;
         socket.Set(IPPROTO_IP, IP_MULTICAST_LOOP, 0);
     }
@@ -236,7 +245,8 @@ Lookup AskNetbiosName(std::uint32_t addr, std::string& name, std::chrono::millis
     return Ask(socket, netbios::BuildNodeStatusRequest(id), to, sizeof to4, wait,
                [&](const std::uint8_t* answer, std::size_t length, const sockaddr_storage& from) {
                    const auto& from4 = reinterpret_cast<const sockaddr_in&>(from);
-                   if (from.ss_family != AF_INET || from4.sin_addr.s_addr != addr || PortOf(from) != kNetbiosPort)
+                   if (from.ss_family != AF_INET || from4.sin_addr.s_addr != addr ||
+                       PortOf(from) != kNetbiosPort)
                        return false;
                    auto found = netbios::ParseNodeStatusResponse(answer, length, id);
                    if (found)

@@ -1,7 +1,6 @@
 #include "ui/CArpListCtrl.h"
 
 #include "arp/ColumnWidths.h"
-#include "ui/CArpListItem.h"
 #include "ui/Prompts.h"
 #include "platform/AtomicFile.h"
 
@@ -22,8 +21,9 @@
 #include <QMenu>
 #include <QScrollBar>
 
-CArpListCtrl::CArpListCtrl(QWidget* parent) : QTableWidget(parent)
+CArpListCtrl::CArpListCtrl(QWidget* parent) : QTableView(parent), m_table(new CListTableModel(m_model, this))
 {
+    setModel(m_table);
     setShowGrid(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -33,6 +33,8 @@ CArpListCtrl::CArpListCtrl(QWidget* parent) : QTableWidget(parent)
     setTabKeyNavigation(false);
     setWordWrap(false);
     verticalHeader()->setVisible(false);
+    // Rows of one height: the view never measures a hundred thousand of them.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
@@ -50,60 +52,50 @@ void CArpListCtrl::SetUpColumns(double scale)
         int width;
     } columns[] = {
         {"IP address", 110}, {"DNS Name", 150}, {"MAC Address", 110}, {"Producer", 180}, {"Type", 60}};
-    setColumnCount(5);
-    for (int i = 0; i < 5; ++i) {
-        setHorizontalHeaderItem(i, new QTableWidgetItem(QString::fromLatin1(columns[i].heading)));
+    std::array<std::string, CListModel::kColumns> headings;
+    for (int i = 0; i < 5; ++i)
+        headings[static_cast<std::size_t>(i)] = columns[i].heading;
+    m_model.SetHeadings(headings);
+    emit m_table->headerDataChanged(Qt::Horizontal, 0, CListModel::kColumns - 1);
+    for (int i = 0; i < 5; ++i)
         setColumnWidth(i, static_cast<int>(columns[i].width * scale + 0.5));
-    }
     m_defaultWidths.clear();
     for (int i = 0; i < 5; ++i)
         m_defaultWidths.push_back(columnWidth(i));
     FitColumns();
 }
 
-QTableWidgetItem* CArpListCtrl::MakeItem(int column, const QString& text) const
+template <typename Change> void CArpListCtrl::ChangeRows(Change change)
 {
-    return column == 0 ? new CArpListItem(text) : new QTableWidgetItem(text);
+    const int current = currentRow();
+    const std::string selectedIp = current >= 0 ? m_model.CellText(current, 0) : std::string();
+    const int column = currentIndex().column();
+    const int scrolledTo = verticalScrollBar()->value();
+    const int scrolledAcross = horizontalScrollBar()->value();
+    m_table->ChangeRows(change);
+    const int reselect = selectedIp.empty() ? -1 : m_model.FindRow(selectedIp);
+    if (reselect >= 0) {
+        selectRow(reselect);
+        selectionModel()->setCurrentIndex(m_table->index(reselect, column >= 0 ? column : 0),
+                                          QItemSelectionModel::NoUpdate);
+    }
+    verticalScrollBar()->setValue(scrolledTo);
+    horizontalScrollBar()->setValue(scrolledAcross);
+    emit FilterApplied(m_model.RowCount(), m_model.TotalCount());
 }
 
 void CArpListCtrl::OnHeaderClicked(int column)
 {
     // A second click on the same heading reverses the order.
-    m_sortOrder = (column == m_iSortColumn && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
-                                                                                 : Qt::AscendingOrder;
-    m_iSortColumn = column;
+    ChangeRows([&] { m_model.ClickHeading(column); });
     horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, m_sortOrder);
-    ApplySort();
-}
-
-void CArpListCtrl::ApplySort()
-{
-    if (m_iSortColumn >= 0)
-        sortItems(m_iSortColumn, m_sortOrder);
-    ApplyFilter();
+    horizontalHeader()->setSortIndicator(column,
+                                         m_model.Ascending() ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
 void CArpListCtrl::SetFilter(const QString& text)
 {
-    m_strFilter = text;
-    ApplyFilter();
-}
-
-void CArpListCtrl::ApplyFilter()
-{
-    m_shown.clear();
-    m_shown.reserve(static_cast<std::size_t>(rowCount()));
-    for (int row = 0; row < rowCount(); ++row) {
-        bool match = m_strFilter.isEmpty();
-        for (int column = 0; column < columnCount() && !match; ++column)
-            match = GetItemText(row, column).contains(m_strFilter, Qt::CaseInsensitive);
-        if (isRowHidden(row) == match)
-            setRowHidden(row, !match);
-        if (match)
-            m_shown.push_back(row);
-    }
-    emit FilterApplied(static_cast<int>(m_shown.size()), rowCount());
+    ChangeRows([&] { m_model.SetFilter(text.toStdString()); });
 }
 
 void CArpListCtrl::FitColumns()
@@ -119,64 +111,27 @@ void CArpListCtrl::FitColumns()
 
 void CArpListCtrl::MarkChanged(const QString& ipText, bool gateway, const QString& tip)
 {
-    Mark& mark = m_marks[ipText];
-    mark.gateway = mark.gateway || gateway;
-    mark.tip = tip;
-    ApplyMarks();
+    m_model.MarkChanged(ipText.toStdString(), gateway, tip.toStdString());
+    m_table->CellsChanged();
     emit MarksChanged(true);
 }
 
 bool CArpListCtrl::IsMarked(int row) const
 {
-    return m_marks.contains(GetItemText(row, 0));
+    return m_model.MarkOf(row) != nullptr;
 }
 
 void CArpListCtrl::ClearMark(const QString& ipText)
 {
-    if (!m_marks.remove(ipText))
+    if (!m_model.ClearMark(ipText.toStdString()))
         return;
-    for (int row = 0; row < rowCount(); ++row)
-        if (GetItemText(row, 0) == ipText)
-            for (int column = 0; column < columnCount(); ++column)
-                if (QTableWidgetItem* cell = item(row, column)) {
-                    cell->setData(Qt::BackgroundRole, QVariant());
-                    cell->setData(Qt::ToolTipRole, QVariant());
-                }
-    emit MarksChanged(!m_marks.isEmpty());
-}
-
-void CArpListCtrl::ApplyMarks()
-{
-    static const QColor amber(255, 214, 102);
-    static const QColor red(255, 138, 128);
-    if (m_marks.isEmpty())
-        return; // marks are never taken back: no line has one
-    for (int row = 0; row < rowCount(); ++row) {
-        const auto mark = m_marks.constFind(GetItemText(row, 0));
-        for (int column = 0; column < columnCount(); ++column) {
-            QTableWidgetItem* cell = item(row, column);
-            if (cell == nullptr)
-                continue;
-            if (mark == m_marks.constEnd()) {
-                cell->setData(Qt::BackgroundRole, QVariant());
-                cell->setData(Qt::ToolTipRole, QVariant());
-            } else {
-                cell->setBackground(mark->gateway ? red : amber);
-                cell->setToolTip(mark->tip);
-            }
-        }
-    }
+    m_table->CellsChanged();
+    emit MarksChanged(m_model.HasMarks());
 }
 
 QString CArpListCtrl::CurrentLineText() const
 {
-    const int row = currentRow();
-    if (row < 0)
-        return QString();
-    QStringList cells;
-    for (int column = 0; column < columnCount(); ++column)
-        cells.push_back(GetItemText(row, column));
-    return cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    return QString::fromStdString(m_model.LineText(currentRow()));
 }
 
 QPoint CArpListCtrl::PopupPosition() const
@@ -201,13 +156,13 @@ void CArpListCtrl::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QTableWidget::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 bool CArpListCtrl::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::Resize) {
-        const bool handled = QTableWidget::viewportEvent(event);
+        const bool handled = QTableView::viewportEvent(event);
         FitColumns();
         return handled;
     }
@@ -232,112 +187,40 @@ bool CArpListCtrl::viewportEvent(QEvent* event)
             QToolTip::hideText();
         return true;
     }
-    return QTableWidget::viewportEvent(event);
+    return QTableView::viewportEvent(event);
 }
 
-void CArpListCtrl::DeleteAllItems()
+void CArpListCtrl::ReplaceRows(std::vector<ArpRowText> rows)
 {
-    setRowCount(0);
-    ApplyFilter();
-}
-
-void CArpListCtrl::InsertItem(int index, const QString& text)
-{
-    insertRow(index);
-    for (int column = 0; column < columnCount(); ++column)
-        setItem(index, column, MakeItem(column, column == 0 ? text : QString()));
-    if (m_strFilter.isEmpty() && index == rowCount() - 1)
-        m_shown.push_back(index); // appended and shown: no need to look at the others
-    else
-        ApplyFilter();
-}
-
-void CArpListCtrl::SetItemText(int index, int column, const QString& text)
-{
-    if (QTableWidgetItem* cell = item(index, column))
-        cell->setText(text);
-    if (!m_strFilter.isEmpty())
-        ApplyFilter();
+    ChangeRows([&] { m_model.ReplaceRows(std::move(rows)); });
 }
 
 void CArpListCtrl::ReplaceRows(const QList<QStringList>& lines)
 {
-    const int current = currentRow();
-    const QString selectedIp = current >= 0 ? GetItemText(current, 0) : QString();
-    const int column = currentColumn();
-    const int scrolledTo = verticalScrollBar()->value();
-    const int scrolledAcross = horizontalScrollBar()->value();
-
-    setUpdatesEnabled(false);
-    const int count = static_cast<int>(lines.size());
-    setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        const QStringList& line = lines[row];
-        for (int c = 0; c < columnCount(); ++c) {
-            const QString text = c < line.size() ? line[c] : QString();
-            QTableWidgetItem* cell = item(row, c);
-            if (cell)
-                cell->setText(text);
-            else
-                setItem(row, c, cell = MakeItem(c, text));
-            if (c == 1)
-                cell->setData(kNameSourceRole, line.value(5));
-        }
-    }
-    // The user's order holds across passes; equal keys keep the table's.
-    if (m_iSortColumn < 0)
-        ApplyFilter();
-    ApplySort();
-    ApplyMarks();
-    int reselect = -1;
-    if (!selectedIp.isEmpty())
-        for (int row = 0; row < count && reselect < 0; ++row)
-            if (GetItemText(row, 0) == selectedIp)
-                reselect = row;
-    if (reselect >= 0) {
-        setCurrentCell(reselect, column >= 0 ? column : 0);
-    } else if (current >= 0) {
-        clearSelection();
-        setCurrentIndex(QModelIndex());
-    }
-    verticalScrollBar()->setValue(scrolledTo);
-    horizontalScrollBar()->setValue(scrolledAcross);
-    setUpdatesEnabled(true);
+    std::vector<ArpRowText> rows;
+    rows.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QStringList& line : lines)
+        rows.push_back({line.value(0).toStdString(), line.value(1).toStdString(), line.value(2).toStdString(),
+                        line.value(3).toStdString(), line.value(4).toStdString()});
+    ReplaceRows(std::move(rows));
 }
 
-void CArpListCtrl::SetDnsName(const QString& ipText, const QString& name, const QString& source)
+void CArpListCtrl::SetDnsName(const QString& ipText, const QString& name, qv::NameSource source)
 {
-    bool changed = false;
-    for (int row = 0; row < rowCount(); ++row)
-        if (GetItemText(row, 0) == ipText) {
-            // The cell itself: the filter runs once below, not once a line.
-            item(row, 1)->setData(kNameSourceRole, source);
-            if (GetItemText(row, 1) != name) {
-                item(row, 1)->setText(name);
-                changed = true;
-            }
-        }
-    if (changed && m_iSortColumn == 1)
-        ApplySort();
-    else if (changed && !m_strFilter.isEmpty())
-        ApplyFilter();
+    CListModel::Change change = CListModel::Change::None;
+    const auto apply = [&] { change = m_model.SetName(ipText.toStdString(), name.toStdString(), source); };
+    // Only a filter or an order by name can move rows for a name.
+    if (!m_model.Filter().empty() || m_model.SortColumn() == 1)
+        ChangeRows(apply);
+    else
+        apply();
+    if (change == CListModel::Change::Cells)
+        m_table->CellsChanged();
 }
 
 QString CArpListCtrl::GetItemText(int index, int column) const
 {
-    const QTableWidgetItem* cell = item(index, column);
-    return cell ? cell->text() : QString();
-}
-
-std::string CArpListCtrl::CellText(int row, int column) const
-{
-    return GetItemText(m_shown[static_cast<std::size_t>(row)], column).toStdString();
-}
-
-std::string CArpListCtrl::HeadingText(int column) const
-{
-    const QTableWidgetItem* heading = horizontalHeaderItem(column);
-    return heading ? heading->text().toStdString() : std::string();
+    return QString::fromStdString(m_model.CellText(index, column));
 }
 
 QString CArpListCtrl::ListToText(const CArpListCtrl* list)

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "arp/ListText.h"
+#include "arp/CListModel.h"
+#include "ui/CListTableModel.h"
 
-#include <QHash>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <vector>
 
 class QMenu;
 
-// The neighbour list: five columns, lines in insertion order, and its own
-// right-click menu with Save.
-class CArpListCtrl : public QTableWidget, public ITextTable
+// The neighbour list: the core's list model in a view, five columns, and its
+// own right-click menu with Save.
+class CArpListCtrl : public QTableView, public ITextTable
 {
     Q_OBJECT
 public:
@@ -27,30 +27,32 @@ public:
     // template's 8-point font; scale stretches them for the font in use.
     void SetUpColumns(double scale = 1.0);
 
-    void DeleteAllItems();
-    void InsertItem(int index, const QString& text);
-    void SetItemText(int index, int column, const QString& text);
+    // The rows shown and a cell's text.
+    int rowCount() const { return m_model.RowCount(); }
+    int columnCount() const { return CListModel::kColumns; }
     QString GetItemText(int index, int column) const;
+    int currentRow() const { return currentIndex().row(); }
+    void setCurrentCell(int row, int column) { setCurrentIndex(m_table->index(row, column)); }
 
-    // The whole list becomes lines (five texts each) in one change; the
-    // selected address, the current column and the scroll position stay.
+    // The whole list becomes rows in one change; the selected address, the
+    // current column and the scroll position stay.
+    void ReplaceRows(std::vector<ArpRowText> rows);
+    // The same from five texts a line.
     void ReplaceRows(const QList<QStringList>& lines);
-    // Every line of ipText shows name as its DNS name.
-    // source: where the name came from, as its tip says it.
-    void SetDnsName(const QString& ipText, const QString& name, const QString& source);
-    // A name cell's tip: where its name came from.
-    static constexpr int kNameSourceRole = Qt::UserRole + 1;
+    // Every line of ipText shows name as its name, from source.
+    void SetDnsName(const QString& ipText, const QString& name, qv::NameSource source);
+    static constexpr int kNameSourceRole = CListTableModel::kNameSourceRole;
 
     // As the export reads it: the rows the filter shows, in the list's order.
-    int RowCount() const override { return static_cast<int>(m_shown.size()); }
-    int ColumnCount() const override { return columnCount(); }
-    std::string CellText(int row, int column) const override;
-    std::string HeadingText(int column) const override;
+    int RowCount() const override { return m_model.RowCount(); }
+    int ColumnCount() const override { return CListModel::kColumns; }
+    std::string CellText(int row, int column) const override { return m_model.CellText(row, column); }
+    std::string HeadingText(int column) const override { return m_model.HeadingText(column); }
 
     // Shows only the rows holding text in any column, case-insensitive; an
     // empty text shows them all. It holds across passes.
     void SetFilter(const QString& text);
-    const QString& Filter() const { return m_strFilter; }
+    QString Filter() const { return QString::fromStdString(m_model.Filter()); }
 
     // Asks for a file and writes the list there. False only when the file
     // could not be written; true after a save and after a cancel.
@@ -62,7 +64,7 @@ public:
 
     // The user's order: a column and its direction; -1 while the list keeps
     // the table's order.
-    int SortColumn() const { return m_iSortColumn; }
+    int SortColumn() const { return m_model.SortColumn(); }
     void OnHeaderClicked(int column);
 
     // The current line's five cells, tab-separated, with a line end.
@@ -72,7 +74,7 @@ public:
     // gateway, amber otherwise), with tip as their tooltip; it survives passes.
     void MarkChanged(const QString& ipText, bool gateway, const QString& tip);
     bool IsMarked(int row) const;
-    bool HasMarks() const { return !m_marks.isEmpty(); }
+    bool HasMarks() const { return m_model.HasMarks(); }
     void ClearMark(const QString& ipText);
 
 signals:
@@ -91,24 +93,14 @@ protected:
     bool viewportEvent(QEvent* event) override;
 
 private:
-    QTableWidgetItem* MakeItem(int column, const QString& text) const;
-    void ApplySort();
+    // Runs change on the model as one change of the rows shown, keeping the
+    // selected address, the current column and the scroll position.
+    template <typename Change> void ChangeRows(Change change);
     void FitColumns();
     QPoint PopupPosition() const;
-    void ApplyMarks();
-    void ApplyFilter();
 
-    struct Mark
-    {
-        bool gateway;
-        QString tip;
-    };
-    QHash<QString, Mark> m_marks;
-
-    int m_iSortColumn = -1;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    CListModel m_model;
+    CListTableModel* m_table;
     QList<int> m_defaultWidths;
-    QString m_strFilter;
-    std::vector<int> m_shown; // rows the filter shows, in the list's order
     bool m_bScanning = false;
 };

@@ -1,8 +1,6 @@
 #include "ui/CListSink.h"
 
-#include "arp/NameSourceText.h"
 #include "ui/CArpListCtrl.h"
-#include "ui/CUiTranslations.h"
 #include "ui/CListChangeReceiver.h"
 
 #include <QMetaObject>
@@ -52,25 +50,15 @@ void CListSink::ApplyQueued()
         change(*list);
 }
 
-void CListSink::ReplaceRows(const std::vector<ArpRowText>& rows)
+void CListSink::ReplaceRows(std::vector<ArpRowText> rows)
 {
-    // Converted here, on the worker, so the list's thread only copies them in.
-    QList<QStringList> lines;
-    lines.reserve(static_cast<qsizetype>(rows.size()));
-    for (const ArpRowText& row : rows)
-        lines.push_back({QString::fromStdString(row.strIp), QString::fromStdString(row.strDnsName),
-                         QString::fromStdString(row.strMac), QString::fromStdString(row.strVendor),
-                         QString::fromStdString(row.strType),
-                         QString::fromStdString(qv::NameSourceText(row.nameSource, CUiTranslations::Translate))});
-    Post([lines = std::move(lines)](CArpListCtrl& list) { list.ReplaceRows(lines); });
+    Post([rows = std::move(rows)](CArpListCtrl& list) mutable { list.ReplaceRows(std::move(rows)); });
 }
 
 void CListSink::SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source)
 {
     Post([ip = QString::fromStdString(ipText), value = QString::fromStdString(name),
-          tip = QString::fromStdString(qv::NameSourceText(source, CUiTranslations::Translate))](CArpListCtrl& list) {
-        list.SetDnsName(ip, value, tip);
-    });
+          source](CArpListCtrl& list) { list.SetDnsName(ip, value, source); });
 }
 
 void CListSink::PassFinished(int result)

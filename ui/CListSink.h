@@ -23,7 +23,7 @@ public:
     explicit CListSink(CArpListCtrl* list);
     void Attach();
 
-    void ReplaceRows(const std::vector<ArpRowText>& rows) override;
+    void ReplaceRows(std::vector<ArpRowText> rows) override;
     void SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source) override;
     void PassFinished(int result);
 

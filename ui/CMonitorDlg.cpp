@@ -574,7 +574,7 @@ void CMonitorDlg::keyPressEvent(QKeyEvent* event)
                 const int row = m_list->currentRow();
                 const std::uint32_t ip = row >= 0 ? qv::InetAddr(m_list->GetItemText(row, 0).toStdString())
                                                   : qv::INADDR_NONE_VALUE;
-                if (ip != qv::INADDR_NONE_VALUE && !m_list->isRowHidden(row))
+                if (ip != qv::INADDR_NONE_VALUE)
                     m_ipTarget->SetAddress(ntohl(ip));
                 return;
             }

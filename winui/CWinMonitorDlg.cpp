@@ -47,9 +47,9 @@ class CPostingSink : public IArpListSink
 {
 public:
     explicit CPostingSink(HWND window) : m_hWnd(window) {}
-    void ReplaceRows(const std::vector<ArpRowText>& rows) override
+    void ReplaceRows(std::vector<ArpRowText> rows) override
     {
-        auto* copy = new std::vector<ArpRowText>(rows);
+        auto* copy = new std::vector<ArpRowText>(std::move(rows));
         if (!::PostMessageW(m_hWnd, CWinMonitorDlg::WM_APP_ROWS, 0, reinterpret_cast<LPARAM>(copy)))
             delete copy;
     }
@@ -533,7 +533,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (const auto it = m_marks.find(LineAt(tip->iItem)[0]); it != m_marks.end())
                 text = it->second.tip;
             if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < m_shown.size())
-                if (const std::string source = qv::NameSourceText(m_lines[m_shown[tip->iItem]].nameSource, WinText);
+                if (const std::string source =
+                        qv::NameSourceText(m_lines[m_shown[tip->iItem]].nameSource, WinText);
                     !source.empty())
                     text += (text.empty() ? L"" : L"\n") + Wide(source);
             ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);

@@ -461,7 +461,8 @@ TEST(CommandLineNetns, AWatchThatSweepsSeesStationsThatNeverTalkedToUs)
 TEST(CommandLineNetns, EachDeviceIsNamedByItsBestSourceOnBothFamilies)
 {
     QV_REQUIRE_NETNS();
-    if (Shell("command -v avahi-daemon >/dev/null && command -v nmbd >/dev/null && command -v nft >/dev/null") != 0)
+    if (Shell("command -v avahi-daemon >/dev/null && command -v nmbd >/dev/null && command -v nft "
+              ">/dev/null") != 0)
         GTEST_SKIP() << "avahi-daemon, nmbd or nft is missing";
     Lan lan(true);
     ASSERT_TRUE(lan.up);
@@ -480,9 +481,11 @@ TEST(CommandLineNetns, EachDeviceIsNamedByItsBestSourceOnBothFamilies)
          {named("10.214.0.11", "gateway.lan", "dns"), named("10.214.0.12", "laptop.lan", "dns"),
           named("10.214.0.13", "printer.local", "mdns"), named("10.214.0.17", "tv.local", "mdns"),
           named("10.214.0.18", "NAS", "netbios"), named("10.214.0.19", "DESKTOP-7Q", "netbios"),
-          named("10.214.0.20", "10.214.0.20", nullptr), named("fe80::ff:fe00:213%lan0", "printer.local", "mdns"),
+          named("10.214.0.20", "10.214.0.20", nullptr),
+          named("fe80::ff:fe00:213%lan0", "printer.local", "mdns"),
           // The one IPv4 address of the same MAC lends its name, whatever its source.
-          named("fe80::ff:fe00:212%lan0", "laptop.lan", "dns"), named("fe80::ff:fe00:218%lan0", "NAS", "netbios"),
+          named("fe80::ff:fe00:212%lan0", "laptop.lan", "dns"),
+          named("fe80::ff:fe00:218%lan0", "NAS", "netbios"),
           named("fe80::ff:fe00:220%lan0", "fe80::ff:fe00:220%lan0", nullptr)})
         EXPECT_NE(out.find(row), std::string::npos) << row << " missing from\n" << out;
     // The text keeps its five columns.

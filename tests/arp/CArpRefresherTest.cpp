@@ -120,7 +120,8 @@ TEST_F(Refresher, AnIpv6NeighbourBorrowsTheNameOfItsDevicesOneIpv4AddressOnly)
     net->gatewayAddress = "10.0.0.1";
     net->SetName("10.0.0.6", "proxy.lan");
     net->SetLanName("10.0.0.5", qv::NameSource::Netbios, "NAS");
-    const auto six = [](std::uint8_t last, const std::vector<std::uint8_t>& mac, std::uint32_t ifindex, bool router) {
+    const auto six = [](std::uint8_t last, const std::vector<std::uint8_t>& mac, std::uint32_t ifindex,
+                        bool router) {
         qv::Neighbour6 n{};
         n.addr[0] = 0xFD;
         n.addr[15] = last;
@@ -139,8 +140,8 @@ TEST_F(Refresher, AnIpv6NeighbourBorrowsTheNameOfItsDevicesOneIpv4AddressOnly)
     std::vector<std::string> names;
     for (const auto& line : sink->Lines())
         names.push_back(line[1]);
-    EXPECT_EQ(names, (std::vector<std::string>{"router.test", "NAS", "proxy.lan", "10.0.0.7", "NAS", "fd00::15",
-                                               "fd00::25", "fd00::6", "fd00::1"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"router.test", "NAS", "proxy.lan", "10.0.0.7", "NAS",
+                                               "fd00::15", "fd00::25", "fd00::6", "fd00::1"}));
 }
 
 TEST_F(Refresher, EmptyOrFailingSnapshotsLeaveAnEmptyList)

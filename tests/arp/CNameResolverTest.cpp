@@ -43,7 +43,8 @@ TEST(CNameResolver, SendsANameOnlyWhenItDiffersFromTheOneLearned)
     EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.1"))->text, "renamed.test");
     // No name: the list already shows the address, so nothing is sent.
     EXPECT_EQ(ask("10.0.0.9"), std::vector<std::string>{});
-    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.9")), (CNameResolver::Name{"10.0.0.9", qv::NameSource::None}));
+    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.9")),
+              (CNameResolver::Name{"10.0.0.9", qv::NameSource::None}));
 }
 
 // A server that does not answer is no answer: the name learned stays until
@@ -102,7 +103,8 @@ TEST(CNameResolver, EachSourceInItsOrderAndADeviceThatFallsSilentKeepsItsName)
     Answers answers;
     resolver.SetAnswer([&](const qv::IpAddress& addr, const CNameResolver::Name& name) {
         std::lock_guard<std::mutex> guard(answers.lock);
-        answers.texts.push_back(addr.Text() + " " + name.text + " " + (qv::NameSourceKey(name.source) ?: "-"));
+        answers.texts.push_back(addr.Text() + " " + name.text + " " +
+                                (qv::NameSourceKey(name.source) ?: "-"));
     });
     // The name server is slow: the device's own name shows meanwhile, and
     // DNS's replaces it.
@@ -113,10 +115,12 @@ TEST(CNameResolver, EachSourceInItsOrderAndADeviceThatFallsSilentKeepsItsName)
     net->ReleaseResolver();
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
     EXPECT_EQ(answers.Take(), std::vector<std::string>{"10.0.0.1 laptop.lan dns"});
-    for (const qv::IpAddress& addr : {qv::IpAddress(qv::InetAddr("10.0.0.2")), qv::IpAddress(qv::InetAddr("10.0.0.3")), v6})
+    for (const qv::IpAddress& addr :
+         {qv::IpAddress(qv::InetAddr("10.0.0.2")), qv::IpAddress(qv::InetAddr("10.0.0.3")), v6})
         resolver.Request(addr);
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.2")), (CNameResolver::Name{"phone.local", NameSource::Mdns}));
+    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.2")),
+              (CNameResolver::Name{"phone.local", NameSource::Mdns}));
     EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.3")), (CNameResolver::Name{"NAS", NameSource::Netbios}));
     EXPECT_EQ(resolver.Known(v6), (CNameResolver::Name{"printer.local", NameSource::Mdns}));
     // Asleep: what it called itself stays. Asked again while the name server
@@ -133,7 +137,8 @@ TEST(CNameResolver, EachSourceInItsOrderAndADeviceThatFallsSilentKeepsItsName)
     EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.1")), (CNameResolver::Name{"laptop.lan", NameSource::Dns}));
     net->ReleaseResolver();
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
-    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.2")), (CNameResolver::Name{"phone.local", NameSource::Mdns}));
+    EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.2")),
+              (CNameResolver::Name{"phone.local", NameSource::Mdns}));
     EXPECT_EQ(answers.Take(), std::vector<std::string>{});
 }
 

@@ -10,7 +10,7 @@
 class RecordingSink : public IArpListSink
 {
 public:
-    void ReplaceRows(const std::vector<ArpRowText>& rows) override
+    void ReplaceRows(std::vector<ArpRowText> rows) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_lines.clear();

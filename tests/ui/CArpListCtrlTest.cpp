@@ -14,7 +14,7 @@ TEST(ArpList, HasTheFiveColumnsWithTheirHeadingsAndWidths)
         {"IP address", 110}, {"DNS Name", 150}, {"MAC Address", 110}, {"Producer", 180}, {"Type", 60}};
     ASSERT_EQ(list.columnCount(), 5);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(list.horizontalHeaderItem(i)->text(), QString::fromLatin1(columns[i].first));
+        EXPECT_EQ(list.model()->headerData(i, Qt::Horizontal).toString(), QString::fromLatin1(columns[i].first));
         EXPECT_EQ(list.columnWidth(i), columns[i].second);
     }
     EXPECT_TRUE(list.showGrid());
@@ -28,15 +28,13 @@ TEST(ArpList, LinesStayInInsertionOrder)
 {
     CArpListCtrl list;
     list.SetUpColumns();
-    list.InsertItem(0, QStringLiteral("10.0.0.9"));
-    list.InsertItem(1, QStringLiteral("10.0.0.1"));
-    list.SetItemText(1, 3, QStringLiteral("N/A"));
-    list.SetItemText(7, 3, QStringLiteral("ignored")); // no such line
+    list.ReplaceRows({{QStringLiteral("10.0.0.9")}, {QStringLiteral("10.0.0.1"), {}, {}, QStringLiteral("N/A")}});
     EXPECT_EQ(list.GetItemText(0, 0), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(list.GetItemText(1, 0), QStringLiteral("10.0.0.1"));
     EXPECT_EQ(list.GetItemText(1, 3), QStringLiteral("N/A"));
     EXPECT_EQ(list.GetItemText(1, 1), QString());
-    list.DeleteAllItems();
+    EXPECT_EQ(list.GetItemText(7, 3), QString()); // no such line
+    list.ReplaceRows(QList<QStringList>{});
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_EQ(list.columnCount(), 5);
 }

@@ -26,12 +26,13 @@ struct Export : DialogFixture
         DialogFixture::SetUp();
         list.SetUpColumns();
     }
+    QList<QStringList> lines;
     void Add(std::vector<const char*> cells)
     {
-        const int row = list.rowCount();
-        list.InsertItem(row, QString::fromUtf8(cells[0]));
-        for (int c = 1; c < 5; ++c)
-            list.SetItemText(row, c, QString::fromUtf8(cells[c]));
+        lines.push_back({});
+        for (const char* cell : cells)
+            lines.back() << QString::fromUtf8(cell);
+        list.ReplaceRows(lines);
     }
     std::string In(const std::string& name) const { return dir.Path() + "/" + name; }
 };
