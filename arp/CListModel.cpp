@@ -136,7 +136,7 @@ std::string CListModel::CellText(int row, int column) const
 
 std::string CListModel::HeadingText(int column) const
 {
-    return column >= 0 && column < kColumns ? m_headings[static_cast<std::size_t>(column)] : std::string();
+    return column >= 0 && column < kColumns ? kLayout[static_cast<std::size_t>(column)].heading : std::string();
 }
 
 int CListModel::FindRow(const std::string& ip) const
@@ -173,6 +173,11 @@ const CListModel::Mark* CListModel::MarkOf(int row) const
 {
     if (m_marks.empty() || row < 0 || row >= RowCount())
         return nullptr;
-    const auto mark = m_marks.find(Row(row).strIp);
+    return FindMark(Row(row).strIp);
+}
+
+const CListModel::Mark* CListModel::FindMark(const std::string& ip) const
+{
+    const auto mark = m_marks.find(ip);
     return mark == m_marks.end() ? nullptr : &mark->second;
 }

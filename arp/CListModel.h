@@ -19,6 +19,16 @@ class CListModel : public ITextTable
 public:
     static constexpr int kColumns = 5;
 
+    // The columns as the windows lay them out: headings, and widths for the
+    // template's 8-point font.
+    struct Column
+    {
+        const char* heading;
+        int width;
+    };
+    static constexpr std::array<Column, kColumns> kLayout{
+        {{"IP address", 110}, {"DNS Name", 150}, {"MAC Address", 110}, {"Producer", 180}, {"Type", 60}}};
+
     // What a change did to the rows shown: nothing, texts of rows in place,
     // or the rows themselves (their number or order).
     enum class Change { None, Cells, Rows };
@@ -28,8 +38,6 @@ public:
         bool gateway = false; // red: the gateway's MAC changed; amber otherwise
         std::string tip;      // what the address had before
     };
-
-    void SetHeadings(const std::array<std::string, kColumns>& headings) { m_headings = headings; }
 
     // The whole list becomes rows, in the table's order, in one change.
     void ReplaceRows(std::vector<ArpRowText> rows);
@@ -67,6 +75,7 @@ public:
     void MarkChanged(const std::string& ip, bool gateway, const std::string& tip);
     bool ClearMark(const std::string& ip);
     const Mark* MarkOf(int row) const;
+    const Mark* FindMark(const std::string& ip) const;
     bool HasMarks() const { return !m_marks.empty(); }
 
 private:
@@ -79,7 +88,6 @@ private:
     bool Matches(const Line& line) const;
     void Show();
 
-    std::array<std::string, kColumns> m_headings;
     std::vector<Line> m_lines;
     // By ip, into m_lines' own texts: a line costs no copy of its address.
     std::unordered_multimap<std::string_view, std::size_t> m_linesOf;

@@ -46,19 +46,8 @@ CArpListCtrl::CArpListCtrl(QWidget* parent) : QTableView(parent), m_table(new CL
 
 void CArpListCtrl::SetUpColumns(double scale)
 {
-    static const struct
-    {
-        const char* heading;
-        int width;
-    } columns[] = {
-        {"IP address", 110}, {"DNS Name", 150}, {"MAC Address", 110}, {"Producer", 180}, {"Type", 60}};
-    std::array<std::string, CListModel::kColumns> headings;
-    for (int i = 0; i < 5; ++i)
-        headings[static_cast<std::size_t>(i)] = columns[i].heading;
-    m_model.SetHeadings(headings);
-    emit m_table->headerDataChanged(Qt::Horizontal, 0, CListModel::kColumns - 1);
-    for (int i = 0; i < 5; ++i)
-        setColumnWidth(i, static_cast<int>(columns[i].width * scale + 0.5));
+    for (int i = 0; i < CListModel::kColumns; ++i)
+        setColumnWidth(i, static_cast<int>(CListModel::kLayout[static_cast<std::size_t>(i)].width * scale + 0.5));
     m_defaultWidths.clear();
     for (int i = 0; i < 5; ++i)
         m_defaultWidths.push_back(columnWidth(i));

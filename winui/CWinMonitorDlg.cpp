@@ -64,34 +64,6 @@ private:
     HWND m_hWnd;
 };
 
-// The list view as the export reads it.
-class CListViewTable : public ITextTable
-{
-public:
-    explicit CListViewTable(HWND list) : m_list(list) {}
-    int RowCount() const override { return ListView_GetItemCount(m_list); }
-    int ColumnCount() const override { return Header_GetItemCount(ListView_GetHeader(m_list)); }
-    std::string CellText(int row, int column) const override
-    {
-        wchar_t text[1024] = {};
-        ListView_GetItemText(m_list, row, column, text, 1024);
-        return Narrow(text);
-    }
-    std::string HeadingText(int column) const override
-    {
-        wchar_t text[256] = {};
-        LVCOLUMNW heading{};
-        heading.mask = LVCF_TEXT;
-        heading.pszText = text;
-        heading.cchTextMax = 256;
-        ListView_GetColumn(m_list, column, &heading);
-        return Narrow(text);
-    }
-
-private:
-    HWND m_list;
-};
-
 constexpr UINT kIconId = 666;
 constexpr UINT_PTR kNoticeTimer = 1;
 constexpr UINT kNoticeMs = 15000;
@@ -234,12 +206,10 @@ CWinMonitorDlg::~CWinMonitorDlg()
 
 bool CWinMonitorDlg::IsMarked(const std::wstring& ip, bool* gateway) const
 {
-    const auto it = m_marks.find(ip);
-    if (it == m_marks.end())
-        return false;
-    if (gateway)
-        *gateway = it->second.gateway;
-    return true;
+    const CListModel::Mark* mark = m_model.FindMark(Narrow(ip));
+    if (mark && gateway)
+        *gateway = mark->gateway;
+    return mark != nullptr;
 }
 
 void CWinMonitorDlg::StartWatch()
@@ -274,9 +244,7 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
                               {qv::MakeMacText(mac.data()), qv::VendorText(mac.data(), *m_services.vendors)});
     };
     const auto mark = [this](const std::string& ip, bool gateway, const std::string& tip) {
-        Mark& line = m_marks[Wide(ip)];
-        line.gateway = line.gateway || gateway;
-        line.tip = Wide(tip);
+        m_model.MarkChanged(ip, gateway, tip);
     };
     const std::time_t since = CChangeTracker::Clock::to_time_t(event.when);
     char when[32] = {};
@@ -309,7 +277,7 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
                 {ip, described(event.oldMac), described(event.mac)});
         }
     }
-    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_marks.empty() ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
     ::InvalidateRect(m_list, nullptr, FALSE);
     if (!title.empty())
         ShowNotice(title, text);
@@ -360,13 +328,13 @@ LRESULT CWinMonitorDlg::OnListDraw(LPARAM lParam)
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
     if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
         return CDRF_NOTIFYITEMDRAW;
-    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || m_marks.empty())
+    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || !m_model.HasMarks())
         return CDRF_DODEFAULT;
-    bool gateway = false;
-    if (!IsMarked(LineAt(static_cast<int>(draw->nmcd.dwItemSpec))[0], &gateway))
+    const CListModel::Mark* mark = m_model.MarkOf(static_cast<int>(draw->nmcd.dwItemSpec));
+    if (mark == nullptr)
         return CDRF_DODEFAULT;
     // Red for the gateway, amber for any other changed address.
-    draw->clrTextBk = gateway ? RGB(0xFF, 0x8C, 0x8C) : RGB(0xFF, 0xD6, 0x66);
+    draw->clrTextBk = mark->gateway ? RGB(0xFF, 0x8C, 0x8C) : RGB(0xFF, 0xD6, 0x66);
     return CDRF_NEWFONT;
 }
 
@@ -446,34 +414,19 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_APP_ROWS: {
         std::unique_ptr<std::vector<ArpRowText>> rows(reinterpret_cast<std::vector<ArpRowText>*>(lParam));
-        m_lines.clear();
-        m_lines.reserve(rows->size());
-        for (const ArpRowText& row : *rows) {
-            Line line;
-            line.cells = {Wide(row.strIp), Wide(row.strDnsName), Wide(row.strMac), Wide(row.strVendor),
-                          Wide(row.strType)};
-            line.key = qv::AddressSortKey(row.strIp);
-            line.nameSource = row.nameSource;
-            Lower(line);
-            m_lines.push_back(std::move(line));
-        }
-        ShowRows();
+        ChangeRows([&] { m_model.ReplaceRows(std::move(*rows)); });
         return TRUE;
     }
     case WM_APP_NAME: {
         std::unique_ptr<NameAnswer> name(reinterpret_cast<NameAnswer*>(lParam));
-        const std::wstring ip = Wide(name->ip);
-        for (Line& line : m_lines)
-            if (line.cells[0] == ip) {
-                line.cells[1] = Wide(name->name);
-                line.nameSource = name->source;
-                Lower(line);
-            }
+        const auto rename = [&] { m_model.SetName(name->ip, name->name, name->source); };
         // Only a filter or an order by name can move lines for a name.
-        if (!m_filter.empty() || m_sortColumn == 1)
-            ShowRows();
-        else
+        if (!m_model.Filter().empty() || m_model.SortColumn() == 1) {
+            ChangeRows(rename);
+        } else {
+            rename();
             ::InvalidateRect(m_list, nullptr, FALSE);
+        }
         return TRUE;
     }
     case WM_SIZE:
@@ -530,11 +483,10 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             // A changed address's line tells what it was before, a name where it came from.
             auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
             std::wstring text;
-            if (const auto it = m_marks.find(LineAt(tip->iItem)[0]); it != m_marks.end())
-                text = it->second.tip;
-            if (tip->iItem >= 0 && static_cast<std::size_t>(tip->iItem) < m_shown.size())
-                if (const std::string source =
-                        qv::NameSourceText(m_lines[m_shown[tip->iItem]].nameSource, WinText);
+            if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
+                text = Wide(mark->tip);
+            if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
+                if (const std::string source = qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
                     !source.empty())
                     text += (text.empty() ? L"" : L"\n") + Wide(source);
             ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
@@ -544,7 +496,7 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             // The list holds no text of its own: it asks for what it draws.
             auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
             if ((info->item.mask & LVIF_TEXT) != 0 && info->item.iSubItem >= 0 && info->item.iSubItem < 5)
-                ::lstrcpynW(info->item.pszText, LineAt(info->item.iItem)[info->item.iSubItem].c_str(),
+                ::lstrcpynW(info->item.pszText, CellAt(info->item.iItem, info->item.iSubItem).c_str(),
                             info->item.cchTextMax);
             return TRUE;
         }
@@ -569,8 +521,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         }
         case IDCANCEL:
-            // Esc in a filter that holds text clears it; elsewhere it closes.
-            if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FILTER) && !m_filter.empty()) {
+            // Esc in the filter clears it; it never closes the window from there.
+            if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FILTER)) {
                 ::SetDlgItemTextW(m_hWnd, IDC_FILTER, L"");
                 return TRUE;
             }
@@ -580,10 +532,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (HIWORD(wParam) == EN_CHANGE) {
                 wchar_t text[256] = {};
                 ::GetDlgItemTextW(m_hWnd, IDC_FILTER, text, 256);
-                ::CharLowerW(text);
-                m_filter = text;
                 m_scanText.clear();
-                ShowRows();
+                ChangeRows([&] { m_model.SetFilter(Narrow(text)); });
             }
             return TRUE;
         case ID_LIST_SAVE:
@@ -594,8 +544,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             ToggleScan();
             return TRUE;
         case ID_LIST_CLEAR_MARK:
-            m_marks.erase(m_menuIp);
-            ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_marks.empty() ? SW_HIDE : SW_SHOW);
+            m_model.ClearMark(m_menuIp);
+            ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
             ::InvalidateRect(m_list, nullptr, FALSE);
             return TRUE;
         default:
@@ -680,18 +630,14 @@ void CWinMonitorDlg::OnInitDialog()
     ListView_SetExtendedListViewStyle(m_list, 0x123 | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
     ::SendDlgItemMessageW(m_hWnd, IDC_FILTER, EM_SETCUEBANNER, TRUE,
                           reinterpret_cast<LPARAM>(Wide(WinText("CMonitorDlg", "Filter (Ctrl+F)")).c_str()));
-    const struct
-    {
-        const wchar_t* heading;
-        int width;
-    } columns[] = {
-        {L"IP address", 110}, {L"DNS Name", 150}, {L"MAC Address", 110}, {L"Producer", 180}, {L"Type", 60}};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < CListModel::kColumns; ++i) {
+        const CListModel::Column& layout = CListModel::kLayout[static_cast<std::size_t>(i)];
+        std::wstring heading = Wide(layout.heading);
         LVCOLUMNW column{};
         column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
         column.fmt = LVCFMT_LEFT;
-        column.cx = m_defaultWidths[i] = columns[i].width;
-        column.pszText = const_cast<wchar_t*>(columns[i].heading);
+        column.cx = m_defaultWidths[i] = layout.width;
+        column.pszText = heading.data();
         ListView_InsertColumn(m_list, i, &column);
     }
 
@@ -719,63 +665,47 @@ void CWinMonitorDlg::OnInitDialog()
         StartWatch();
 }
 
-void CWinMonitorDlg::Lower(Line& line)
+std::wstring CWinMonitorDlg::CellAt(int row, int column) const
 {
-    line.lower.clear();
-    for (const std::wstring& cell : line.cells)
-        line.lower += cell + L'\n'; // no match runs across two cells
-    ::CharLowerBuffW(line.lower.data(), static_cast<DWORD>(line.lower.size()));
+    return Wide(m_model.CellText(row, column));
 }
 
-const std::array<std::wstring, 5>& CWinMonitorDlg::LineAt(int row) const
+template <typename Change>
+void CWinMonitorDlg::ChangeRows(Change change)
 {
-    static const std::array<std::wstring, 5> none;
-    return row >= 0 && static_cast<std::size_t>(row) < m_shown.size() ? m_lines[m_shown[row]].cells : none;
+    // The selected line stays selected when the lines move.
+    const int selectedRow = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+    const std::string selected = selectedRow >= 0 ? m_model.CellText(selectedRow, 0) : std::string();
+    change();
+    ShowRows(selected);
 }
 
 void CWinMonitorDlg::ShowRows()
 {
-    // The selected line stays selected when the lines move.
     const int selectedRow = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-    const std::wstring selected = selectedRow >= 0 ? LineAt(selectedRow)[0] : std::wstring();
+    ShowRows(selectedRow >= 0 ? m_model.CellText(selectedRow, 0) : std::string());
+}
 
-    m_shown.clear();
-    for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_filter.empty() || m_lines[i].lower.find(m_filter) != std::wstring::npos)
-            m_shown.push_back(i);
-    if (m_sortColumn >= 0) {
-        const int column = m_sortColumn;
-        std::stable_sort(m_shown.begin(), m_shown.end(), [&](std::size_t a, std::size_t b) {
-            if (!m_sortAscending)
-                std::swap(a, b);
-            return column == 0 ? m_lines[a].key < m_lines[b].key
-                               : m_lines[a].cells[column] < m_lines[b].cells[column];
-        });
-    }
-
+void CWinMonitorDlg::ShowRows(const std::string& selected)
+{
     ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemCountEx(m_list, static_cast<int>(m_shown.size()), LVSICF_NOSCROLL);
-    for (std::size_t row = 0; row < m_shown.size() && !selected.empty(); ++row)
-        if (m_lines[m_shown[row]].cells[0] == selected) {
-            ListView_SetItemState(m_list, static_cast<int>(row), LVIS_SELECTED | LVIS_FOCUSED,
-                                  LVIS_SELECTED | LVIS_FOCUSED);
-            break;
-        }
+    ListView_SetItemCountEx(m_list, m_model.RowCount(), LVSICF_NOSCROLL);
+    if (const int row = selected.empty() ? -1 : m_model.FindRow(selected); row >= 0)
+        ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     FitColumns();
     ::InvalidateRect(m_list, nullptr, FALSE);
     // While a filter is set, how many lines it shows of how many.
     SetText(m_hWnd, IDC_FILTER_COUNT,
-            m_filter.empty()
+            m_model.Filter().empty()
                 ? m_scanText
                 : qv::Substitute(WinText("CMonitorDlg", "Showing %1 of %2 rows"),
-                                 {std::to_string(m_shown.size()), std::to_string(m_lines.size())}));
+                                 {std::to_string(m_model.RowCount()), std::to_string(m_model.TotalCount())}));
 }
 
 void CWinMonitorDlg::OnColumnClick(int column)
 {
     // A second click on the same heading reverses the order.
-    m_sortAscending = !(column == m_sortColumn && m_sortAscending);
-    m_sortColumn = column;
+    ChangeRows([&] { m_model.ClickHeading(column); });
     const HWND header = ListView_GetHeader(m_list);
     for (int i = 0, count = Header_GetItemCount(header); i < count; ++i) {
         HDITEMW item{};
@@ -783,10 +713,9 @@ void CWinMonitorDlg::OnColumnClick(int column)
         Header_GetItem(header, i, &item);
         item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
         if (i == column)
-            item.fmt |= m_sortAscending ? HDF_SORTUP : HDF_SORTDOWN;
+            item.fmt |= m_model.Ascending() ? HDF_SORTUP : HDF_SORTDOWN;
         Header_SetItem(header, i, &item);
     }
-    ShowRows();
 }
 
 void CWinMonitorDlg::CopyLine()
@@ -794,11 +723,8 @@ void CWinMonitorDlg::CopyLine()
     const int row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
     if (row < 0)
         return;
-    const auto& cells = LineAt(row);
-    std::wstring line = cells[0];
-    for (std::size_t column = 1; column < cells.size(); ++column)
-        line += L'\t' + cells[column];
-    line += L"\r\n";
+    std::wstring line = Wide(m_model.LineText(row));
+    line.insert(line.size() - 1, 1, L'\r'); // the clipboard's line end
     if (!::OpenClipboard(m_hWnd))
         return;
     ::EmptyClipboard();
@@ -910,7 +836,7 @@ UINT CWinMonitorDlg::PopUp(int menuId, const POINT* at)
                           MF_BYCOMMAND | MF_STRING, menuId == IDR_LIST_MENU ? ID_LIST_SCAN : ID_TRAY_SCAN,
                           L"Stop scan");
         CWinLanguage::TranslateMenu(popup, context);
-        if (menuId == IDR_LIST_MENU && !IsMarked(m_menuIp))
+        if (menuId == IDR_LIST_MENU && m_model.FindMark(m_menuIp) == nullptr)
             ::DeleteMenu(popup, ID_LIST_CLEAR_MARK, MF_BYCOMMAND);
         chosen = m_services.trackMenu(m_hWnd, popup, where);
     }
@@ -920,7 +846,7 @@ UINT CWinMonitorDlg::PopUp(int menuId, const POINT* at)
 
 void CWinMonitorDlg::OnListMenu(int row, const POINT* at)
 {
-    m_menuIp = LineAt(row)[0];
+    m_menuIp = m_model.CellText(row, 0);
     if (const UINT chosen = PopUp(IDR_LIST_MENU, at))
         Handle(WM_COMMAND, chosen, 0);
 }
@@ -958,10 +884,9 @@ void CWinMonitorDlg::SaveList()
                 L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;
     }
-    const CListViewTable table(m_list);
-    const std::string bytes = type == 2   ? qv::ListToTsv(table)
-                              : type == 3 ? qv::ListToCsv(table)
-                                          : qv::ListToText(table);
+    const std::string bytes = type == 2   ? qv::ListToTsv(m_model)
+                              : type == 3 ? qv::ListToCsv(m_model)
+                                          : qv::ListToText(m_model);
     std::string reason;
     if (!qv::WriteFileAtomically(Narrow(chosen), bytes, reason))
         m_services.messageBox(

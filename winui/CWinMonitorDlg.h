@@ -2,7 +2,7 @@
 
 #include "arp/UiLanguage.h"
 
-#include "arp/AddressOrder.h"
+#include "arp/CListModel.h"
 #include "arp/CArpRefresher.h"
 #include "arp/CChangeTracker.h"
 #include "arp/ColumnWidths.h"
@@ -85,15 +85,6 @@ public:
     static constexpr UINT WM_TRAY_NOTIFY = WM_USER + 1;
 
 private:
-    // One line of the last pass, as the list shows it.
-    struct Line
-    {
-        std::array<std::wstring, 5> cells;
-        std::wstring lower; // every cell, lower case, for the filter
-        qv::AddressKey key;
-        qv::NameSource nameSource = qv::NameSource::None;
-    };
-
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
@@ -111,9 +102,13 @@ private:
     void StartWatch();
     void OnNeighbourEvent(const CChangeTracker::Event& event);
     LRESULT OnListDraw(LPARAM lParam);
-    static void Lower(Line& line);
-    const std::array<std::wstring, 5>& LineAt(int row) const;
+    std::wstring CellAt(int row, int column) const;
+    // The rows the model shows now, the line of selected selected again.
     void ShowRows();
+    void ShowRows(const std::string& selected);
+    // Runs change on the model, keeping the selected line.
+    template <typename Change>
+    void ChangeRows(Change change);
     void Layout();
     void FitColumns();
     void OnColumnClick(int column);
@@ -136,19 +131,8 @@ private:
     std::thread m_query;
     std::thread m_watch;
     HANDLE m_stopWatch = nullptr;
-    struct Mark
-    {
-        bool gateway = false;
-        std::wstring tip; // what the address had before
-    };
-    std::map<std::wstring, Mark> m_marks; // by ip
-    // The last pass's lines, whatever the filter shows, and those it shows in order.
-    std::vector<Line> m_lines;
-    std::vector<std::size_t> m_shown;
-    std::wstring m_filter; // lower case
-    int m_sortColumn = -1; // the table's own order until a heading is clicked
-    bool m_sortAscending = true;
-    std::wstring m_menuIp;    // the line the list's popup was opened on
+    CListModel m_model;       // the list's lines, filter, order and marks
+    std::string m_menuIp;     // the line the list's popup was opened on
     bool m_iconShown = false; // in the notification area, for the tray or a notice
     qv::ColumnWidths m_defaultWidths{};
     SIZE m_minimum{}; // the smallest frame that keeps every control and three rows

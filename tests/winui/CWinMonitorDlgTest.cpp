@@ -131,8 +131,12 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     ::SetDlgItemTextW(window, IDC_FILTER, L"CISCO");
     EXPECT_EQ(ListView_GetItemCount(list), 1);
     EXPECT_EQ(ItemText(window, IDC_FILTER_COUNT), L"显示 1 / 2 行");
-    ::SetDlgItemTextW(window, IDC_FILTER, L"");
+    // Esc in the filter clears it, and in an empty one leaves the window open.
+    ::SetFocus(::GetDlgItem(window, IDC_FILTER));
+    ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
     EXPECT_EQ(ListView_GetItemCount(list), 2);
+    ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(::IsWindow(window)) << "Esc in an empty filter ended the program";
     // The list takes the room the window gains.
     RECT before, frame;
     ::GetWindowRect(list, &before);
