@@ -390,8 +390,12 @@ UINT CWinMonitorDlg::TrackAt(HWND owner, HMENU menu, POINT at)
 {
     // The tray's menu closes when clicked elsewhere only if its owner is in front.
     ::SetForegroundWindow(owner);
-    const UINT chosen = ::TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0,
-                                         owner, nullptr);
+    // The tray's menu centred on the pointer, its top edge there, as on
+    // Linux; a list's popup from the pointer.
+    const bool tray = ::GetMenuState(menu, ID_TRAY_SHOW, MF_BYCOMMAND) != static_cast<UINT>(-1);
+    const UINT chosen =
+        ::TrackPopupMenu(menu, (tray ? TPM_CENTERALIGN : TPM_LEFTALIGN) | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                         at.x, at.y, 0, owner, nullptr);
     ::PostMessageW(owner, WM_NULL, 0, 0);
     return chosen;
 }
@@ -486,7 +490,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
                 text = Wide(mark->tip);
             if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
-                if (const std::string source = qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
+                if (const std::string source =
+                        qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
                     !source.empty())
                     text += (text.empty() ? L"" : L"\n") + Wide(source);
             ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
@@ -663,6 +668,17 @@ void CWinMonitorDlg::OnInitDialog()
     m_refresher->Start();
     if (m_services.watch)
         StartWatch();
+    // Opens centred on the screen it is on, as the Linux window does.
+    RECT window;
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    if (::GetWindowRect(m_hWnd, &window) &&
+        ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &screen)) {
+        const RECT& area = screen.rcWork;
+        ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - (window.right - window.left)) / 2,
+                       (area.top + area.bottom - (window.bottom - window.top)) / 2, 0, 0,
+                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 }
 
 std::wstring CWinMonitorDlg::CellAt(int row, int column) const
@@ -670,8 +686,7 @@ std::wstring CWinMonitorDlg::CellAt(int row, int column) const
     return Wide(m_model.CellText(row, column));
 }
 
-template <typename Change>
-void CWinMonitorDlg::ChangeRows(Change change)
+template <typename Change> void CWinMonitorDlg::ChangeRows(Change change)
 {
     // The selected line stays selected when the lines move.
     const int selectedRow = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
@@ -792,6 +807,7 @@ void CWinMonitorDlg::OnSendArp()
     }
     SetText(m_hWnd, IDC_RETURNED_MAC, "");
     SetText(m_hWnd, IDC_ADAPTER_VENDOR, "");
+    ::SendDlgItemMessageW(m_hWnd, IDC_RETURNED_MAC, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L""));
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SEND_ARP), FALSE);
     const std::uint32_t target = FieldAddress(m_hWnd, IDC_TARGET_IP);
     const std::uint32_t source = FieldAddress(m_hWnd, IDC_SOURCE_IP);
@@ -810,8 +826,11 @@ void CWinMonitorDlg::OnArpAnswer(LPARAM lParam)
     std::unique_ptr<ArpAnswer> answer(reinterpret_cast<ArpAnswer*>(lParam));
     ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SEND_ARP), TRUE);
     if (answer->result != NO_ERROR_CODE) {
-        // Why it failed, where the MAC address would be.
-        SetText(m_hWnd, IDC_RETURNED_MAC, qv::ArpFailureText(answer->result, WinText));
+        // Why it failed, greyed where the MAC address would be: no text
+        // that a copy could take for an address.
+        ::SendDlgItemMessageW(
+            m_hWnd, IDC_RETURNED_MAC, EM_SETCUEBANNER, TRUE,
+            reinterpret_cast<LPARAM>(Wide(qv::ArpFailureText(answer->result, WinText)).c_str()));
         return;
     }
     SetText(m_hWnd, IDC_RETURNED_MAC, qv::MakeMacText(answer->mac));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cwchar>
 
 #include <commctrl.h>
@@ -45,6 +47,14 @@ std::wstring ItemText(HWND window, int id)
 {
     wchar_t text[256] = {};
     ::GetDlgItemTextW(window, id, text, 256);
+    return text;
+}
+
+// The grey text an empty field shows.
+std::wstring CueText(HWND window, int id)
+{
+    wchar_t text[256] = {};
+    ::SendDlgItemMessageW(window, id, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(text), 256);
     return text;
 }
 
@@ -87,6 +97,14 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     wchar_t title[64] = {};
     ::GetWindowTextW(window, title, 64);
     EXPECT_STREQ(title, L"Quorvane");
+    // Centred on its screen's work area, as the Linux window opens.
+    RECT placed;
+    MONITORINFO screen{};
+    screen.cbSize = sizeof screen;
+    ::GetWindowRect(window, &placed);
+    ::GetMonitorInfoW(::MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &screen);
+    EXPECT_LE(std::abs((placed.left + placed.right) - (screen.rcWork.left + screen.rcWork.right)), 2);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) - (screen.rcWork.top + screen.rcWork.bottom)), 2);
 
     const HWND list = ::GetDlgItem(window, IDC_ARP_LIST);
     ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 2; }));
@@ -187,10 +205,11 @@ TEST(WinMonitorDlg, ListsTheTableTellsWhyAQueryFailedSavesAndGoesToTheTray)
     ::GetWindowRect(list, &listArea);
     EXPECT_TRUE(::PtInRect(&listArea, menuAt)) << menuAt.x << "," << menuAt.y;
 
-    // Nobody answers: the reason stands where the MAC address would.
+    // Nobody answers: the reason stands greyed where the MAC address would, as on Linux.
     ::SendMessageW(window, WM_COMMAND, IDC_SEND_ARP, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !ItemText(window, IDC_RETURNED_MAC).empty(); }));
-    EXPECT_EQ(ItemText(window, IDC_RETURNED_MAC), L"无应答");
+    ASSERT_TRUE(PumpUntil([&] { return !CueText(window, IDC_RETURNED_MAC).empty(); }));
+    EXPECT_EQ(CueText(window, IDC_RETURNED_MAC), L"无应答");
+    EXPECT_EQ(ItemText(window, IDC_RETURNED_MAC), L"");
 
     // A name without an extension gets .txt and the classic bytes, in the order shown.
     ::SendMessageW(window, WM_COMMAND, ID_LIST_SAVE, 0);
@@ -333,10 +352,14 @@ TEST(WinMonitorDlg, AQueryThroughTheSystemShowsItsAnswerOrWhyItFailed)
         result == NO_ERROR_CODE ? qv::MakeMacText(mac) : qv::ArpFailureText(result, WinText);
 
     ::SendMessageW(window, WM_COMMAND, IDC_SEND_ARP, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !ItemText(window, IDC_RETURNED_MAC).empty(); }));
+    const auto answer = [&] {
+        const std::wstring text = ItemText(window, IDC_RETURNED_MAC);
+        return text.empty() ? CueText(window, IDC_RETURNED_MAC) : text;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !answer().empty(); }));
     wchar_t wide[64] = {};
     ::MultiByteToWideChar(CP_UTF8, 0, expected.c_str(), -1, wide, 64);
-    EXPECT_EQ(ItemText(window, IDC_RETURNED_MAC), wide) << "SendARP gave " << result;
+    EXPECT_EQ(answer(), wide) << "SendARP gave " << result;
     ::SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
 }
 
