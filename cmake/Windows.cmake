@@ -20,7 +20,7 @@ set(VENDOR_DOCUMENT ${CMAKE_CURRENT_SOURCE_DIR}/res/vendor_db.xml)
 set(VENDOR_TABLE ${CMAKE_CURRENT_BINARY_DIR}/VendorTableData.cpp)
 add_custom_command(OUTPUT ${VENDOR_TABLE}
   COMMAND ${QV_VENDOR_TABLE_TOOL} ${VENDOR_DOCUMENT} ${VENDOR_TABLE}
-  DEPENDS ${VENDOR_DOCUMENT}
+  DEPENDS ${VENDOR_DOCUMENT} ${QV_VENDOR_TABLE_TOOL}
   COMMENT "Compiling the vendor document into a table")
 
 add_library(quorvane_core STATIC
@@ -74,7 +74,7 @@ enable_language(RC)
 set(QV_TS_TABLE ${CMAKE_CURRENT_BINARY_DIR}/WinTranslations.cpp)
 add_custom_command(OUTPUT ${QV_TS_TABLE}
   COMMAND ${QV_TS_TABLE_TOOL} ${QV_TS_TABLE} ${CMAKE_CURRENT_SOURCE_DIR}/translations/quorvane_zh_CN.ts
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/quorvane_zh_CN.ts
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/quorvane_zh_CN.ts ${QV_TS_TABLE_TOOL}
   COMMENT "Compiling the Chinese catalogue into a table")
 set(QV_WINUI_SOURCES winui/CWinMonitorDlg.cpp winui/CWinLanguage.cpp ${QV_TS_TABLE} winui/quorvane.rc)
 add_executable(quorvane-window WIN32 winui/WindowMain.cpp ${QV_WINUI_SOURCES})
