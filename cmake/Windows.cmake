@@ -52,6 +52,7 @@ add_library(quorvane_core STATIC
   arp/CArpRefresher.cpp
   arp/CNameResolver.cpp
   arp/CListModel.cpp
+  arp/ChangeNotice.cpp
   arp/NameLending.cpp
   arp/NameSourceText.cpp
   arp/CChangeTracker.cpp

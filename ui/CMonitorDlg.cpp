@@ -1,6 +1,7 @@
 #include "ui/CMonitorDlg.h"
 
 #include "arp/ArpFailureText.h"
+#include "arp/ChangeNotice.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
 #include "controls/CBannerStatic.h"
@@ -377,38 +378,11 @@ void CMonitorDlg::TakeWatchEvents()
 
 void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
 {
-    using Kind = CChangeTracker::Kind;
-    if (event.kind == Kind::New)
-        return;
-    const auto described = [this](const CChangeTracker::Mac& mac) {
-        return tr("%1 (%2)").arg(QString::fromStdString(qv::MakeMacText(mac.data())),
-                                 QString::fromStdString(qv::VendorText(mac.data(), *m_xmlReader)));
-    };
-    const QString ip = QString::fromStdString(event.addr.Text());
-    const QString when = QDateTime::fromSecsSinceEpoch(CChangeTracker::Clock::to_time_t(event.when))
-                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (event.kind == Kind::Shared) {
-        const QString other = QString::fromStdString(event.other.Text());
-        m_list->MarkChanged(
-            ip, true,
-            tr("Since %1, %2 also uses the gateway's MAC address %3").arg(when, other, described(event.mac)));
-        // Usually the attacker: it answers with the gateway's address.
-        m_list->MarkChanged(
-            other, false,
-            tr("Since %1, uses the MAC address %3 of the gateway %2").arg(when, ip, described(event.mac)));
-        m_pTray->ShowMessage(
-            m_hIcon, tr("The gateway's MAC address is shared with another address"),
-            tr("The gateway %1 had the MAC address %2 and now has %3; %4 uses this address too.")
-                .arg(ip, described(event.oldMac), described(event.mac), other));
-        return;
-    }
-    const bool gateway = event.kind == Kind::GatewayChanged;
-    m_list->MarkChanged(ip, gateway,
-                        tr("Previous MAC address: %1, changed at %2").arg(described(event.oldMac), when));
-    if (gateway)
-        m_pTray->ShowMessage(m_hIcon, tr("The gateway's MAC address has changed"),
-                             tr("The MAC address of the gateway %1 changed from %2 to %3.")
-                                 .arg(ip, described(event.oldMac), described(event.mac)));
+    const qv::ChangeNotice notice = qv::DescribeChange(event, *m_xmlReader, CUiTranslations::Translate);
+    for (const auto& mark : notice.marks)
+        m_list->MarkChanged(QString::fromStdString(mark.ip), mark.gateway, QString::fromStdString(mark.tip));
+    if (!notice.title.empty())
+        m_pTray->ShowMessage(m_hIcon, QString::fromStdString(notice.title), QString::fromStdString(notice.text));
 }
 
 bool CMonitorDlg::Scanning() const

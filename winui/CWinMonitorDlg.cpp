@@ -4,6 +4,7 @@
 
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
+#include "arp/ChangeNotice.h"
 #include "arp/NameSourceText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
@@ -238,49 +239,13 @@ void CWinMonitorDlg::StartWatch()
 
 void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
 {
-    using Kind = CChangeTracker::Kind;
-    const auto described = [this](const CChangeTracker::Mac& mac) {
-        return qv::Substitute(WinText("CMonitorDlg", "%1 (%2)"),
-                              {qv::MakeMacText(mac.data()), qv::VendorText(mac.data(), *m_services.vendors)});
-    };
-    const auto mark = [this](const std::string& ip, bool gateway, const std::string& tip) {
-        m_model.MarkChanged(ip, gateway, tip);
-    };
-    const std::time_t since = CChangeTracker::Clock::to_time_t(event.when);
-    char when[32] = {};
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", std::localtime(&since));
-    const std::string ip = event.addr.Text();
-    std::string title, text;
-    if (event.kind == Kind::Shared) {
-        const std::string other = event.other.Text();
-        mark(ip, true,
-             qv::Substitute(WinText("CMonitorDlg", "Since %1, %2 also uses the gateway's MAC address %3"),
-                            {when, other, described(event.mac)}));
-        // Usually the attacker: it answers with the gateway's address.
-        mark(other, false,
-             qv::Substitute(WinText("CMonitorDlg", "Since %1, uses the MAC address %3 of the gateway %2"),
-                            {when, ip, described(event.mac)}));
-        title = WinText("CMonitorDlg", "The gateway's MAC address is shared with another address");
-        text = qv::Substitute(
-            WinText("CMonitorDlg",
-                    "The gateway %1 had the MAC address %2 and now has %3; %4 uses this address too."),
-            {ip, described(event.oldMac), described(event.mac), other});
-    } else if (event.kind != Kind::New) {
-        const bool gateway = event.kind == Kind::GatewayChanged;
-        mark(ip, gateway,
-             qv::Substitute(WinText("CMonitorDlg", "Previous MAC address: %1, changed at %2"),
-                            {described(event.oldMac), when}));
-        if (gateway) {
-            title = WinText("CMonitorDlg", "The gateway's MAC address has changed");
-            text = qv::Substitute(
-                WinText("CMonitorDlg", "The MAC address of the gateway %1 changed from %2 to %3."),
-                {ip, described(event.oldMac), described(event.mac)});
-        }
-    }
+    const qv::ChangeNotice notice = qv::DescribeChange(event, *m_services.vendors, WinText);
+    for (const auto& mark : notice.marks)
+        m_model.MarkChanged(mark.ip, mark.gateway, mark.tip);
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
     ::InvalidateRect(m_list, nullptr, FALSE);
-    if (!title.empty())
-        ShowNotice(title, text);
+    if (!notice.title.empty())
+        ShowNotice(notice.title, notice.text);
 }
 
 NOTIFYICONDATAW CWinMonitorDlg::IconData() const
