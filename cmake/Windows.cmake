@@ -53,6 +53,7 @@ add_library(quorvane_core STATIC
   arp/CNameResolver.cpp
   arp/CListModel.cpp
   arp/ChangeNotice.cpp
+  arp/SaveTarget.cpp
   arp/NameLending.cpp
   arp/NameSourceText.cpp
   arp/CChangeTracker.cpp

@@ -1,6 +1,7 @@
 #include "ui/CArpListCtrl.h"
 
 #include "arp/ColumnWidths.h"
+#include "arp/SaveTarget.h"
 #include "ui/Prompts.h"
 #include "platform/AtomicFile.h"
 
@@ -47,7 +48,8 @@ CArpListCtrl::CArpListCtrl(QWidget* parent) : QTableView(parent), m_table(new CL
 void CArpListCtrl::SetUpColumns(double scale)
 {
     for (int i = 0; i < CListModel::kColumns; ++i)
-        setColumnWidth(i, static_cast<int>(CListModel::kLayout[static_cast<std::size_t>(i)].width * scale + 0.5));
+        setColumnWidth(
+            i, static_cast<int>(CListModel::kLayout[static_cast<std::size_t>(i)].width * scale + 0.5));
     m_defaultWidths.clear();
     for (int i = 0; i < 5; ++i)
         m_defaultWidths.push_back(columnWidth(i));
@@ -260,40 +262,24 @@ bool CArpListCtrl::SaveListToFile(CArpListCtrl* list)
         ~Restore() { QDir::setCurrent(directory); }
     } restore{savedDirectory};
 
-    // The first type is the one the list was always saved as.
-    static const struct
-    {
-        const char* filter;
-        const char* extension;
-        std::string (*write)(const ITextTable&);
-    } kTypes[] = {{"Text Files (*.txt)", "txt", &qv::ListToText},
-                  {"TSV (*.tsv)", "tsv", &qv::ListToTsv},
-                  {"CSV (*.csv)", "csv", &qv::ListToCsv}};
     QStringList filters;
-    for (const auto& type : kTypes)
+    for (const qv::SaveType& type : qv::kSaveTypes)
         filters << QString::fromLatin1(type.filter);
     QString selected = filters.front();
-    QString path = prompts.chooseSavePath(list->window(), filters.join(QStringLiteral(";;")), &selected);
-    if (path.isEmpty())
+    const QString typed =
+        prompts.chooseSavePath(list->window(), filters.join(QStringLiteral(";;")), &selected);
+    if (typed.isEmpty())
         return true;
-    std::size_t chosen = std::max<qsizetype>(0, filters.indexOf(selected));
-    const QString name = QFileInfo(path).fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    // A typed .tsv or .csv says the type whatever filter is left chosen.
-    const QString typed = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    for (std::size_t i = 1; i < std::size(kTypes); ++i)
-        if (typed == QLatin1String(kTypes[i].extension))
-            chosen = i;
-    if (dot < 0 || dot == name.size() - 1) {
-        path += QLatin1Char('.') + QLatin1String(kTypes[chosen].extension);
-        // The dialog only asked about the name as typed.
-        if (QFileInfo::exists(path) &&
-            !prompts.confirm(
-                list->window(), QStringLiteral("Quorvane"),
-                tr("“%1” already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(path))))
-            return true;
-    }
-    const std::string text = kTypes[chosen].write(*list);
+    const qv::SaveTarget target = qv::ChooseSaveTarget(
+        typed.toStdString(), static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(selected))));
+    const QString path = QString::fromStdString(target.path);
+    // The dialog only asked about the name as typed.
+    if (target.extended && QFileInfo::exists(path) &&
+        !prompts.confirm(
+            list->window(), QStringLiteral("Quorvane"),
+            tr("“%1” already exists. Do you want to replace it?").arg(QDir::toNativeSeparators(path))))
+        return true;
+    const std::string text = qv::kSaveTypes[target.type].write(*list);
 
     // Written beside the target and renamed over it once every byte is on
     // disk, so a failed write leaves any old file as it was.

@@ -5,6 +5,7 @@
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
 #include "arp/ChangeNotice.h"
+#include "arp/SaveTarget.h"
 #include "arp/NameSourceText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
@@ -837,27 +838,20 @@ void CWinMonitorDlg::OnListMenu(int row, const POINT* at)
 
 void CWinMonitorDlg::SaveList()
 {
+    // The dialog's filters: each type's name and pattern, then an empty one.
+    std::wstring filters;
+    for (const qv::SaveType& type : qv::kSaveTypes)
+        filters += Wide(type.filter) + L'\0' + L"*." + Wide(type.extension) + L'\0';
     int type = 1;
-    std::wstring chosen = m_services.chooseSavePath(
-        m_hWnd, L"Text Files (*.txt)\0*.txt\0TSV (*.tsv)\0*.tsv\0CSV (*.csv)\0*.csv\0", type);
-    if (chosen.empty())
+    const std::wstring typed = m_services.chooseSavePath(m_hWnd, filters.c_str(), type);
+    if (typed.empty())
         return;
-    const std::wstring name = chosen.substr(chosen.find_last_of(L"\\/") + 1);
-    const std::size_t dot = name.rfind(L'.');
-    std::wstring extension = dot == std::wstring::npos ? L"" : name.substr(dot + 1);
-    for (wchar_t& c : extension)
-        c = static_cast<wchar_t>(::towlower(c));
-    // The typed extension says the type; none takes the chosen filter's.
-    if (extension == L"tsv")
-        type = 2;
-    else if (extension == L"csv")
-        type = 3;
-    else if (extension == L"txt")
-        type = 1;
+    const qv::SaveTarget target =
+        qv::ChooseSaveTarget(Narrow(typed), static_cast<std::size_t>(std::max(type, 1) - 1));
+    const std::wstring chosen = Wide(target.path);
     // The dialog asked about the name as typed: a name that gains its
     // extension here is asked about again, under the name that is written.
-    if (extension.empty()) {
-        chosen += type == 2 ? L".tsv" : type == 3 ? L".csv" : L".txt";
+    if (target.extended) {
         if (::GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
             m_services.messageBox(
                 m_hWnd,
@@ -868,9 +862,7 @@ void CWinMonitorDlg::SaveList()
                 L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;
     }
-    const std::string bytes = type == 2   ? qv::ListToTsv(m_model)
-                              : type == 3 ? qv::ListToCsv(m_model)
-                                          : qv::ListToText(m_model);
+    const std::string bytes = qv::kSaveTypes[target.type].write(m_model);
     std::string reason;
     if (!qv::WriteFileAtomically(Narrow(chosen), bytes, reason))
         m_services.messageBox(

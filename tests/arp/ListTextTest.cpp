@@ -1,4 +1,5 @@
 #include "arp/ListText.h"
+#include "arp/SaveTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -42,4 +43,19 @@ TEST(ListText, CsvCellsThatWouldBeFormulasStartWithAQuote)
     EXPECT_EQ(qv::ListToCsv(t), ",,,,\r\n10.0.0.1,'=cmd|' /C calc'!A0,'-,'+plugg srl,'@pos.com\r\n"
                                 "10.0.0.2,'\tname,\"'\rx\",a=b,\"x, \"\"y\"\"\"\r\n");
     EXPECT_EQ(qv::ListToTsv(t).substr(5, 15), "10.0.0.1\t=cmd|'");
+}
+
+// A typed .tsv or .csv says the type; a name without an extension gets the
+// chosen type's, a dot in a folder's name is no extension.
+TEST(SaveTarget, TheTypedExtensionSaysTheTypeAndANameWithoutOneGetsTheChosens)
+{
+    const auto target = [](const char* path, std::size_t chosen) {
+        const qv::SaveTarget t = qv::ChooseSaveTarget(path, chosen);
+        return t.path + " " + qv::kSaveTypes[t.type].extension + (t.extended ? " +" : "");
+    };
+    EXPECT_EQ(target("/tmp/list.CSV", 0), "/tmp/list.CSV csv");
+    EXPECT_EQ(target("/tmp/list", 1), "/tmp/list.tsv tsv +");
+    EXPECT_EQ(target("/tmp/list.", 2), "/tmp/list..csv csv +");
+    EXPECT_EQ(target("/tmp/list.txt", 1), "/tmp/list.txt tsv");
+    EXPECT_EQ(target("/tmp/v1.2/list", 0), "/tmp/v1.2/list.txt txt +");
 }
