@@ -22,9 +22,8 @@ for target in win64:x86_64 win32:i686; do
     name=${target%%:*}
     arch=${target##*:}
     build="$top/build-$name"
-    # The tests run under Wine, which runs only the 64-bit build here.
-    tests=OFF
-    [ "$name" = win64 ] && tests=ON
+    # Both builds carry their tests: Wine runs each (wine32 for the 32-bit one).
+    tests=ON
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=$tests \
         -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-$arch.cmake" \
         -DQV_VENDOR_TABLE_TOOL="$top/build-host/quorvane-vendortable" \

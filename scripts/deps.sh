@@ -11,7 +11,7 @@ test_packages="libgtest-dev libgmock-dev libbenchmark-dev ieee-data libxml2-util
   clang libclang-rt-14-dev prometheus prometheus-node-exporter curl systemd
   dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream"
 package_packages="dpkg-dev debhelper fakeroot lintian"
-windows_packages="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 nsis zip"
+windows_packages="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 nsis zip"
 packages=$run_packages
 [ "${1:-run}" = test ] && packages="$run_packages $test_packages $windows_packages"
 [ "${1:-run}" = windows ] && packages="$run_packages $windows_packages"
@@ -25,6 +25,10 @@ done
 echo "Installing:$missing"
 as_root=""
 [ "$(id -u)" = 0 ] || as_root=sudo
+# The 32-bit build's tests run under wine32, an i386 package.
+case "$missing" in
+*:i386*) dpkg --print-foreign-architectures | grep -qx i386 || $as_root dpkg --add-architecture i386 ;;
+esac
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
 # The tests' mDNS and NetBIOS devices (avahi-daemon, samba's nmbd) run only
 # inside test namespaces: the packages must not start their services on this

@@ -3,11 +3,12 @@
 # quorvane-window.exe under Wine and Xvfb, inside a test namespace (run
 # through tests/netns/run-in-netns.sh), against the kernel's table that
 # Wine's IP Helper API reads; the 64-bit setup is installed and uninstalled;
-# the 32-bit build and its packages are checked for their format only (this
-# machine runs no 32-bit Wine).
+# the 32-bit build (the one the system was first made for) runs its tests
+# and lists the table under a 32-bit prefix (wine32).
 #   windows-e2e.sh OUT [BUILD]   (OUT as scripts/build-windows.sh wrote it;
 #                                 BUILD the 64-bit build folder, for the tests
-#                                 and for window.png, the window's screenshot)
+#                                 and for window.png, the window's screenshot;
+#                                 the 32-bit one is build-win32 beside it)
 set -eu
 out=$(readlink -f "$1")
 build=${2:-}
@@ -19,6 +20,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 xvfb=""
 cleanup() {
     wineserver -k 2>/dev/null || true
+    WINEPREFIX="$work/prefix32" wineserver -k 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$work"
 }
@@ -78,6 +80,30 @@ if [ -n "$build" ]; then
         grep -q '^\[  PASSED  \]' "$work/winui" || fail "the window's test printed no result: $(tail -5 "$work/winui")"
     else
         fail "the window's test failed under Wine: $(grep -E 'FAILED|Failure|Expected|Which' "$work/winui" | head -20)"
+    fi
+fi
+
+# The 32-bit build, under a 32-bit prefix: the same tests, the table, the vendors.
+if [ -n "$build" ]; then
+    build32=$(dirname "$(readlink -f "$build")")/build-win32
+    (
+        export WINEARCH=win32 WINEPREFIX="$work/prefix32"
+        wine cmd /c exit >/dev/null 2>&1
+        for program in quorvane_windows_tests quorvane_winui_tests; do
+            wine "$build32/$program.exe" >"$work/$program.32" 2>&1 && grep -q '^\[  PASSED  \]' "$work/$program.32" ||
+                echo "FAIL: the 32-bit $program under Wine: $(grep -E 'FAILED|Failure' "$work/$program.32" | head -10)"
+        done
+        wine "$out/win32/quorvane.exe" --list -n 2>/dev/null | tr -d '\r' | grep -q "$(printf '^10.213.1.50\t')" ||
+            echo "FAIL: the 32-bit quorvane.exe --list -n lacks the permanent entry"
+        [ "$(wine "$out/win32/quorvane.exe" --vendor 00:00:0c:12:34:56 2>/dev/null | tr -d '\r')" = "Cisco Systems, Inc" ] ||
+            echo "FAIL: the 32-bit quorvane.exe --vendor"
+        WINEPREFIX="$work/prefix32" wineserver -k 2>/dev/null || true
+    ) >"$work/win32" 2>&1
+    if grep -q '^FAIL' "$work/win32"; then
+        cat "$work/win32" >&2
+        failures=$((failures + $(grep -c '^FAIL' "$work/win32")))
+    else
+        echo "windows-e2e: the 32-bit build's tests, --list -n and --vendor passed under wine32"
     fi
 fi
 
