@@ -1,13 +1,14 @@
 #pragma once
 
 #include "arp/CChangeTracker.h"
-#include "platform/linux/NeighMessage.h"
+#include "platform/INeighbourSource.h"
 
 #include <functional>
 
-// Watches the kernel's neighbour table as it changes: the dumped table is
-// the baseline, then every announcement is compared with what was seen, and
-// a lost announcement (an overrun) makes it read the whole table again.
+// Watches the system's neighbour table as it changes, on any system: the
+// table read first is the baseline, then every change the source tells is
+// compared with what was seen, and lost changes (an overrun) make it read
+// the whole table again.
 class CNeighbourWatcher
 {
 public:
@@ -15,7 +16,6 @@ public:
 
     struct Options
     {
-        int receiveBuffer = 0;       // bytes for the announcement socket, 0 for a large default
         std::function<void()> ready; // after the baseline, on the watching thread
         std::size_t maxAddresses = 65536;
         // The tracker holds what an earlier run remembered: the first dump
@@ -29,9 +29,9 @@ public:
     CNeighbourWatcher() : CNeighbourWatcher(Options()) {}
     explicit CNeighbourWatcher(Options options);
 
-    // Watches until stopFd becomes readable; sink gets each event as it is
-    // seen. False when the kernel's table cannot be watched.
-    bool Run(int stopFd, const Sink& sink);
+    // Watches until the source is stopped; sink gets each event as it is
+    // seen. False when the table cannot be watched.
+    bool Run(qv::INeighbourSource& source, const Sink& sink);
 
     const CChangeTracker& Tracker() const { return m_tracker; }
     CChangeTracker& Tracker() { return m_tracker; }
@@ -41,9 +41,9 @@ public:
     int Resyncs() const { return m_nResyncs; }
 
 private:
-    bool ReadTable(bool baseline, const Sink& sink);
-    void ReadGateway();
-    void Observe6(const qv::Neighbour6& entry, bool baseline, std::vector<CChangeTracker::Event>& events);
+    bool ReadTable(qv::INeighbourSource& source, bool baseline, const Sink& sink);
+    void ReadRoutes(qv::INeighbourSource& source);
+    void Observe(const qv::SeenNeighbour& entry, bool baseline, std::vector<CChangeTracker::Event>& events);
 
     Options m_options;
     CChangeTracker m_tracker;

@@ -4,6 +4,7 @@
 // the state file of them all: its size and the time a write takes (flushed
 // and synced, as the watch does).
 #include "arp/CNeighbourWatcher.h"
+#include "platform/linux/NetlinkNeighbourSource.h"
 #include "arp/CWatchState.h"
 
 #include <algorithm>
@@ -52,14 +53,14 @@ int main()
     std::atomic<int> events{0};
     std::atomic<bool> ready{false};
     std::atomic<double> cpu{0};
-    const int stop = ::eventfd(0, EFD_CLOEXEC);
+    NetlinkNeighbourSource source;
     CNeighbourWatcher::Options options;
     options.ready = [&] { ready = true; };
     CNeighbourWatcher watcher(options);
     std::thread thread([&] {
         clockid_t clock;
         pthread_getcpuclockid(pthread_self(), &clock);
-        watcher.Run(stop, [&](const CChangeTracker::Event&) {
+        watcher.Run(source, [&](const CChangeTracker::Event&) {
             ++events;
             cpu = ThreadSeconds(clock);
         });
@@ -79,9 +80,7 @@ int main()
         "burst of 10000 changes: all reported after %.0f ms (ip -batch included), watcher CPU %.1f us per "
         "event, %d resyncs\n",
         wall, (cpu - cpuBefore) * 1e6 / events, watcher.Resyncs());
-    const std::uint64_t one = 1;
-    if (::write(stop, &one, sizeof one) < 0)
-        return 1;
+    source.Stop();
     thread.join();
 
     const std::string path = std::filesystem::temp_directory_path() / "qv-bench-state.jsonl";

@@ -41,7 +41,8 @@ add_library(quorvane_core STATIC
   platform/windows/AtomicFile.cpp
   platform/windows/BoundedFile.cpp
   platform/windows/FileLock.cpp
-  platform/windows/CTablePoller.cpp
+  platform/windows/TableNeighbourSource.cpp
+  arp/CNeighbourWatcher.cpp
   platform/windows/ProgramPath.cpp
   platform/windows/WindowsNetworkServices.cpp
   arp/ArpFailureText.cpp

@@ -7,6 +7,7 @@
 #include "platform/Sweep.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,3 +138,10 @@ public:
     // itself and its table holds it.
     virtual void Touch(const qv::IpAddress& addr) { (void)addr; }
 };
+
+namespace qv {
+
+// This system's network services, with their defaults.
+std::shared_ptr<INetworkServices> MakeNetworkServices();
+
+} // namespace qv

@@ -10,7 +10,6 @@
 #include "controls/LinkAddresses.h"
 #include "controls/UrlOpener.h"
 #include "platform/AddressText.h"
-#include "platform/linux/LinuxNetworkServices.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUiTranslations.h"
 #include "arp/CSweeper.h"
@@ -78,7 +77,7 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
     m_pWatchQueue = std::make_shared<WatchQueue>();
     m_pWatchQueue->dialog = this;
     if (!m_services.net)
-        m_services.net = std::make_shared<LinuxNetworkServices>();
+        m_services.net = qv::MakeNetworkServices();
     if (!m_services.makeTray)
         m_services.makeTray = [](QObject* owner) { return new CQtTrayIcon(owner); };
     if (!m_services.exitProcess)
@@ -327,12 +326,12 @@ void CMonitorDlg::StopArpWorker()
 
 void CMonitorDlg::StartWatcher()
 {
-    m_hWatchStop = ::eventfd(0, EFD_CLOEXEC);
-    if (m_hWatchStop < 0)
+    m_pWatchSource = qv::OpenNeighbourSource(*m_pNet);
+    if (!m_pWatchSource)
         return;
-    m_watchThread = std::thread([queue = m_pWatchQueue, stop = m_hWatchStop] {
+    m_watchThread = std::thread([queue = m_pWatchQueue, source = m_pWatchSource.get()] {
         CNeighbourWatcher watcher;
-        watcher.Run(stop, [&](const CChangeTracker::Event& event) {
+        watcher.Run(*source, [&](const CChangeTracker::Event& event) {
             std::lock_guard<std::mutex> guard(queue->lock);
             if (queue->dialog == nullptr)
                 return;
@@ -351,17 +350,13 @@ void CMonitorDlg::StopWatcher()
         std::lock_guard<std::mutex> guard(m_pWatchQueue->lock);
         m_pWatchQueue->dialog = nullptr;
     }
-    if (m_hWatchStop < 0)
+    if (!m_pWatchSource)
         return;
-    // The watcher waits only on its socket and this descriptor: it ends at once.
-    const std::uint64_t one = 1;
-    if (::write(m_hWatchStop, &one, sizeof one) == static_cast<ssize_t>(sizeof one) &&
-        m_watchThread.joinable())
+    // The watcher waits only on its source: it ends at once.
+    m_pWatchSource->Stop();
+    if (m_watchThread.joinable())
         m_watchThread.join();
-    else if (m_watchThread.joinable())
-        m_watchThread.detach();
-    ::close(m_hWatchStop);
-    m_hWatchStop = -1;
+    m_pWatchSource.reset();
 }
 
 void CMonitorDlg::TakeWatchEvents()
@@ -382,7 +377,8 @@ void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
     for (const auto& mark : notice.marks)
         m_list->MarkChanged(QString::fromStdString(mark.ip), mark.gateway, QString::fromStdString(mark.tip));
     if (!notice.title.empty())
-        m_pTray->ShowMessage(m_hIcon, QString::fromStdString(notice.title), QString::fromStdString(notice.text));
+        m_pTray->ShowMessage(m_hIcon, QString::fromStdString(notice.title),
+                             QString::fromStdString(notice.text));
 }
 
 bool CMonitorDlg::Scanning() const

@@ -2,6 +2,7 @@
 
 #include "arp/CArpRefresher.h"
 #include "arp/CChangeTracker.h"
+#include "platform/INeighbourSource.h"
 #include "platform/INetworkServices.h"
 #include "ui/CTrayHandler.h"
 #include "oui/CVendorDatabase.h"
@@ -162,5 +163,5 @@ private:
     struct WatchQueue;
     std::shared_ptr<WatchQueue> m_pWatchQueue;
     std::thread m_watchThread;
-    int m_hWatchStop = -1;
+    std::unique_ptr<qv::INeighbourSource> m_pWatchSource; // stopped to end the watch
 };

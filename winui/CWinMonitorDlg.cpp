@@ -15,7 +15,7 @@
 #include "controls/LinkAddresses.h"
 #include "platform/AddressText.h"
 #include "platform/AtomicFile.h"
-#include "platform/windows/CTablePoller.h"
+#include "arp/CNeighbourWatcher.h"
 #include "platform/windows/WideText.h"
 #include "oui/OuiKey.h"
 #include "winui/resource.h"
@@ -196,12 +196,10 @@ CWinMonitorDlg::~CWinMonitorDlg()
 {
     if (m_sweeper)
         m_sweeper->Stop(); // its callbacks use the refresher
-    if (m_stopWatch != nullptr)
-        ::SetEvent(m_stopWatch);
+    if (m_watchSource)
+        m_watchSource->Stop();
     if (m_watch.joinable())
         m_watch.join();
-    if (m_stopWatch != nullptr)
-        ::CloseHandle(m_stopWatch);
     if (m_query.joinable())
         m_query.join();
 }
@@ -216,25 +214,18 @@ bool CWinMonitorDlg::IsMarked(const std::wstring& ip, bool* gateway) const
 
 void CWinMonitorDlg::StartWatch()
 {
-    m_stopWatch = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (m_stopWatch == nullptr)
+    m_watchSource = qv::OpenNeighbourSource(*m_services.net);
+    if (!m_watchSource)
         return;
-    m_watch = std::thread([net = m_services.net, window = m_hWnd, stop = m_stopWatch] {
-        CChangeTracker tracker;
-        CTablePoller poller(tracker);
-        std::vector<CChangeTracker::Event> events;
-        do {
-            events.clear();
-            if (!poller.Poll(*net, events))
-                continue;
-            for (const CChangeTracker::Event& event : events) {
-                if (event.kind == CChangeTracker::Kind::New)
-                    continue;
-                auto* copy = new CChangeTracker::Event(event);
-                if (!::PostMessageW(window, WM_APP_EVENT, 0, reinterpret_cast<LPARAM>(copy)))
-                    delete copy;
-            }
-        } while (::WaitForSingleObject(stop, 1000) == WAIT_TIMEOUT);
+    m_watch = std::thread([source = m_watchSource.get(), window = m_hWnd] {
+        CNeighbourWatcher watcher;
+        watcher.Run(*source, [&](const CChangeTracker::Event& event) {
+            if (event.kind == CChangeTracker::Kind::New)
+                return;
+            auto* copy = new CChangeTracker::Event(event);
+            if (!::PostMessageW(window, WM_APP_EVENT, 0, reinterpret_cast<LPARAM>(copy)))
+                delete copy;
+        });
     });
 }
 

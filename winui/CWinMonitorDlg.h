@@ -6,6 +6,7 @@
 #include "arp/CArpRefresher.h"
 #include "arp/CChangeTracker.h"
 #include "arp/ColumnWidths.h"
+#include "platform/INeighbourSource.h"
 #include "platform/INetworkServices.h"
 #include "oui/CVendorDatabase.h"
 
@@ -130,7 +131,7 @@ private:
     std::string m_scanText; // the sweep's progress or outcome, where the filter count stands
     std::thread m_query;
     std::thread m_watch;
-    HANDLE m_stopWatch = nullptr;
+    std::unique_ptr<qv::INeighbourSource> m_watchSource; // stopped to end the watch
     CListModel m_model;       // the list's lines, filter, order and marks
     std::string m_menuIp;     // the line the list's popup was opened on
     bool m_iconShown = false; // in the notification area, for the tray or a notice

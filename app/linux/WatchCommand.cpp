@@ -4,6 +4,7 @@
 
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
+#include "platform/linux/NetlinkNeighbourSource.h"
 #include "arp/CSweeper.h"
 #include "arp/CWatchMetrics.h"
 #include "arp/CWatchState.h"
@@ -128,11 +129,13 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
         watcher.SetReady([&] { sweep->Start(); });
     if (options.state || options.metrics)
         watcher.SetTick([&] { files.Tick(watcher, false); });
-    const bool watched = stopFd >= 0 && watcher.Run(stopFd, [&](const CChangeTracker::Event& event) {
-        out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
-        files.Metrics().Count(event);
-        files.Changed();
-    });
+    NetlinkNeighbourSource source(0, stopFd);
+    const bool watched =
+        stopFd >= 0 && source.Ok() && watcher.Run(source, [&](const CChangeTracker::Event& event) {
+            out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
+            files.Metrics().Count(event);
+            files.Changed();
+        });
     if (stopFd >= 0)
         ::close(stopFd);
     if (!watched) {

@@ -1,5 +1,5 @@
-// quorvane --watch on Windows: the system sends no neighbour announcements,
-// so the table of both families is read once a second and compared.
+// quorvane --watch on Windows: the one watcher over the system's table,
+// which its source reads again once a second.
 #include "app/WatchCommand.h"
 
 #include "arp/CWatchState.h"
@@ -8,7 +8,8 @@
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
 #include "platform/SocketApi.h"
-#include "platform/windows/CTablePoller.h"
+#include "arp/CNeighbourWatcher.h"
+#include "platform/INeighbourSource.h"
 
 #include <windows.h>
 
@@ -21,12 +22,13 @@ namespace qv {
 
 namespace {
 
-HANDLE g_stop = nullptr;
+INeighbourSource* g_source = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD)
 {
     // Ctrl+C, Ctrl+Break or the console closing: the watch ends with status 0.
-    ::SetEvent(g_stop);
+    if (g_source)
+        g_source->Stop();
     return TRUE;
 }
 
@@ -43,40 +45,44 @@ int Watch(INetworkServices& net, CVendorDatabase& vendors, const WatchOptions& o
         err << "quorvane: --scan-every is not supported on this system\n";
         return 2;
     }
-    CChangeTracker tracker;
+    CNeighbourWatcher watcher;
     FileLock lock;
-    const int restored = RestoreWatchState(options, tracker, lock, err);
+    const int restored = RestoreWatchState(options, watcher.Tracker(), lock, err);
     if (restored == 2)
         return 2;
-    g_stop = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (g_stop == nullptr || !::SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) {
+    watcher.SetRestored(restored == 1);
+    const std::unique_ptr<INeighbourSource> source = OpenNeighbourSource(net);
+    g_source = source.get();
+    if (!source || !::SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) {
         err << "quorvane: cannot take Ctrl+C\n";
         return 1;
     }
     LoadVendors(vendors, err);
-    std::vector<CChangeTracker::Event> events;
     bool dirty = false;
-    CTablePoller poller(tracker);
-    poller.SetRestored(restored == 1);
-    for (;;) {
-        if (!poller.Poll(net, events)) {
-            err << "quorvane: cannot watch the neighbour table\n";
-            return 1;
-        }
-        for (const CChangeTracker::Event& event : events)
-            out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
-        dirty = dirty || !events.empty();
-        events.clear();
-        const bool stop = ::WaitForSingleObject(g_stop, 1000) == WAIT_OBJECT_0;
-        if (options.state && (dirty || stop)) {
-            std::string reason;
-            if (!CWatchState(*options.state).Write(tracker, reason))
-                err << "quorvane: cannot write " << QuoteForMessage(*options.state) << ": " << reason << "\n";
-            dirty = false;
-        }
-        if (stop)
-            return 0;
+    const auto save = [&] {
+        std::string reason;
+        if (!CWatchState(*options.state).Write(watcher.Tracker(), reason))
+            err << "quorvane: cannot write " << QuoteForMessage(*options.state) << ": " << reason << "\n";
+        dirty = false;
+    };
+    if (options.state)
+        watcher.SetTick([&] {
+            if (dirty)
+                save();
+        });
+    const bool watched = watcher.Run(*source, [&](const CChangeTracker::Event& event) {
+        out << (options.json ? WatchJson(event, vendors) : WatchLine(event, vendors)) << std::flush;
+        dirty = true;
+    });
+    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_source = nullptr;
+    if (!watched) {
+        err << "quorvane: cannot watch the neighbour table\n";
+        return 1;
     }
+    if (options.state)
+        save();
+    return 0;
 }
 
 } // namespace qv

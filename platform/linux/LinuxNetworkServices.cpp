@@ -251,3 +251,8 @@ INetworkServices::NameLookup LinuxNetworkServices::LookupLanName(const qv::IpAdd
         return qv::AskNetbiosName(addr.V4(), name);
     return NameLookup::NoName;
 }
+
+std::shared_ptr<INetworkServices> qv::MakeNetworkServices()
+{
+    return std::make_shared<LinuxNetworkServices>();
+}

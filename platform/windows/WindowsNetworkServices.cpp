@@ -321,3 +321,8 @@ INetworkServices::NameLookup WindowsNetworkServices::LookupLanName(const qv::IpA
         return qv::AskNetbiosName(addr.V4(), name);
     return NameLookup::NoName;
 }
+
+std::shared_ptr<INetworkServices> qv::MakeNetworkServices()
+{
+    return std::make_shared<WindowsNetworkServices>();
+}

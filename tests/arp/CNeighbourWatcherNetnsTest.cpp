@@ -1,5 +1,6 @@
 #include "arp/CNeighbourWatcher.h"
 #include "platform/AddressText.h"
+#include "platform/linux/NetlinkNeighbourSource.h"
 #include "tests/TestSupport.h"
 #include "tests/platform/NetnsEnv.h"
 #include "oui/OuiKey.h"
@@ -10,9 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 namespace {
 
 using qv::test::Shell;
@@ -22,7 +20,8 @@ using Kind = CChangeTracker::Kind;
 class Watching
 {
 public:
-    explicit Watching(CNeighbourWatcher::Options options = {})
+    explicit Watching(CNeighbourWatcher::Options options = {}, int receiveBuffer = 0)
+        : m_source(receiveBuffer)
     {
         options.ready = [this] {
             std::lock_guard<std::mutex> guard(m_lock);
@@ -30,7 +29,7 @@ public:
         };
         m_watcher = std::make_unique<CNeighbourWatcher>(std::move(options));
         m_thread = std::thread([this] {
-            m_watcher->Run(m_stop, [this](const CChangeTracker::Event& event) {
+            m_watcher->Run(m_source, [this](const CChangeTracker::Event& event) {
                 std::lock_guard<std::mutex> guard(m_lock);
                 m_events.push_back(event);
             });
@@ -42,10 +41,8 @@ public:
     }
     ~Watching()
     {
-        const std::uint64_t one = 1;
-        EXPECT_EQ(::write(m_stop, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+        m_source.Stop();
         m_thread.join();
-        ::close(m_stop);
     }
     std::vector<CChangeTracker::Event> Events()
     {
@@ -67,7 +64,7 @@ public:
     CNeighbourWatcher& Watcher() { return *m_watcher; }
 
 private:
-    int m_stop = ::eventfd(0, EFD_CLOEXEC);
+    NetlinkNeighbourSource m_source;
     std::unique_ptr<CNeighbourWatcher> m_watcher;
     std::thread m_thread;
     std::mutex m_lock;
@@ -163,9 +160,7 @@ TEST(NeighbourWatch, ABurstOfTenThousandChangesLosesNoneThroughTheResync)
             "-batch -");
     };
     batch("01");
-    CNeighbourWatcher::Options options;
-    options.receiveBuffer = 4096; // announcements overrun it
-    Watching watch(options);
+    Watching watch({}, 4096); // announcements overrun it
     batch("02");
     std::map<std::uint32_t, std::string> last;
     ASSERT_TRUE(qv::test::WaitUntil([&] {
