@@ -1,6 +1,9 @@
 #include "winui/CWinMonitorDlg.h"
 
+#include "winui/CPostingSink.h"
+#include "winui/CWinAboutDlg.h"
 #include "winui/CWinLanguage.h"
+#include "winui/DialogControls.h"
 
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
@@ -35,36 +38,9 @@ namespace {
 
 using qv::Narrow;
 using qv::Wide;
-
-// A name as it goes to the window's thread.
-struct NameAnswer
-{
-    std::string ip;
-    std::string name;
-    qv::NameSource source;
-};
-
-// The list's lines go to the window's own thread as posted messages.
-class CPostingSink : public IArpListSink
-{
-public:
-    explicit CPostingSink(HWND window) : m_hWnd(window) {}
-    void ReplaceRows(std::vector<ArpRowText> rows) override
-    {
-        auto* copy = new std::vector<ArpRowText>(std::move(rows));
-        if (!::PostMessageW(m_hWnd, CWinMonitorDlg::WM_APP_ROWS, 0, reinterpret_cast<LPARAM>(copy)))
-            delete copy;
-    }
-    void SetDnsName(const std::string& ipText, const std::string& name, qv::NameSource source) override
-    {
-        auto* copy = new NameAnswer{ipText, name, source};
-        if (!::PostMessageW(m_hWnd, CWinMonitorDlg::WM_APP_NAME, 0, reinterpret_cast<LPARAM>(copy)))
-            delete copy;
-    }
-
-private:
-    HWND m_hWnd;
-};
+using qv::winui::FieldAddress;
+using qv::winui::SetFieldAddress;
+using qv::winui::SetText;
 
 constexpr UINT kIconId = 666;
 constexpr UINT_PTR kNoticeTimer = 1;
@@ -75,101 +51,6 @@ struct ArpAnswer
     std::uint32_t result = 0;
     std::uint8_t mac[8] = {};
 };
-
-void SetText(HWND window, int id, const std::string& text)
-{
-    ::SetDlgItemTextW(window, id, Wide(text).c_str());
-}
-
-// An address field's four numbers, network order.
-std::uint32_t FieldAddress(HWND window, int id)
-{
-    DWORD address = 0;
-    ::SendDlgItemMessageW(window, id, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-    return ::htonl(address);
-}
-
-void SetFieldAddress(HWND window, int id, const std::string& dotted)
-{
-    ::SendDlgItemMessageW(window, id, IPM_SETADDRESS, 0, static_cast<LPARAM>(::ntohl(qv::InetAddr(dotted))));
-}
-
-// Over the owner, as the Linux window's dialogs stand; on the screen's work
-// area when the owner is hidden in the tray.
-void CenterOverOwner(HWND window)
-{
-    RECT area{};
-    const HWND owner = ::GetWindow(window, GW_OWNER);
-    if (owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner))
-        ::GetWindowRect(owner, &area);
-    else
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    RECT box{};
-    ::GetWindowRect(window, &box);
-    const int width = box.right - box.left;
-    const int height = box.bottom - box.top;
-    ::SetWindowPos(window, nullptr, std::max<int>(area.left, (area.left + area.right - width) / 2),
-                   std::max<int>(area.top, (area.top + area.bottom - height) / 2), 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-struct AboutContent
-{
-    const std::function<void(const char*)>* openLink;
-    std::string vendorData;
-};
-
-// The About box: the copyright line is a link (blue, underlined, a hand
-// over it); the disabled line under it is drawn as the system draws it.
-INT_PTR CALLBACK AboutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const HWND link = ::GetDlgItem(window, IDC_ABOUT_NOTICE);
-    switch (message) {
-    case WM_INITDIALOG: {
-        const auto* content = reinterpret_cast<const AboutContent*>(lParam);
-        ::SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(content->openLink));
-        CWinLanguage::TranslateDialog(window, "CAboutDlg");
-        SetText(window, IDC_ABOUT_VERSION,
-                qv::Substitute(WinText("CAboutDlg", "Quorvane version %1"), {QV_VERSION}));
-        SetText(window, IDC_ABOUT_VENDOR_DATA, content->vendorData);
-        CenterOverOwner(window);
-        LOGFONTW font{};
-        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)), sizeof font, &font);
-        font.lfUnderline = TRUE;
-        ::SendMessageW(link, WM_SETFONT, reinterpret_cast<WPARAM>(::CreateFontIndirectW(&font)), FALSE);
-        return TRUE;
-    }
-    case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lParam) != link)
-            return FALSE;
-        ::SetTextColor(reinterpret_cast<HDC>(wParam), RGB(0, 0, 0xFF));
-        ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
-        return reinterpret_cast<INT_PTR>(::GetStockObject(NULL_BRUSH));
-    case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wParam) != link)
-            return FALSE;
-        ::SetCursor(::LoadCursorW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDC_HAND_CURSOR)));
-        ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            ::EndDialog(window, LOWORD(wParam));
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDC_ABOUT_NOTICE && HIWORD(wParam) == STN_CLICKED) {
-            const auto* open = reinterpret_cast<const std::function<void(const char*)>*>(
-                ::GetWindowLongPtrW(window, DWLP_USER));
-            (*open)(qv::links::kLinkAddress);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_DESTROY:
-        ::DeleteObject(reinterpret_cast<HFONT>(::SendMessageW(link, WM_GETFONT, 0, 0)));
-        return FALSE;
-    default:
-        return FALSE;
-    }
-}
 
 } // namespace
 
@@ -373,23 +254,13 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_INITDIALOG:
         OnInitDialog();
         return TRUE;
-    case WM_APP_ROWS: {
-        std::unique_ptr<std::vector<ArpRowText>> rows(reinterpret_cast<std::vector<ArpRowText>*>(lParam));
-        ChangeRows([&] { m_model.ReplaceRows(std::move(*rows)); });
+    case WM_APP_ROWS:
+    case WM_APP_NAME:
+    case WM_APP_ARP:
+    case WM_APP_SCAN:
+    case WM_APP_EVENT:
+        OnPosted(message, wParam, lParam);
         return TRUE;
-    }
-    case WM_APP_NAME: {
-        std::unique_ptr<NameAnswer> name(reinterpret_cast<NameAnswer*>(lParam));
-        const auto rename = [&] { m_model.SetName(name->ip, name->name, name->source); };
-        // Only a filter or an order by name can move lines for a name.
-        if (!m_model.Filter().empty() || m_model.SortColumn() == 1) {
-            ChangeRows(rename);
-        } else {
-            rename();
-            ::InvalidateRect(m_list, nullptr, FALSE);
-        }
-        return TRUE;
-    }
     case WM_SIZE:
         Layout();
         return FALSE;
@@ -401,118 +272,10 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return TRUE;
     }
-    case WM_APP_ARP:
-        OnArpAnswer(lParam);
-        return TRUE;
-    case WM_APP_SCAN: {
-        const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-        m_scanText = *text;
-        ShowRows();
-        if (wParam == 1 && m_refresher)
-            m_refresher->RefreshSoon();
-        return TRUE;
-    }
-    case WM_APP_EVENT: {
-        std::unique_ptr<CChangeTracker::Event> event(reinterpret_cast<CChangeTracker::Event*>(lParam));
-        OnNeighbourEvent(*event);
-        return TRUE;
-    }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header->idFrom != IDC_ARP_LIST)
-            return FALSE;
-        switch (header->code) {
-        case NM_RCLICK: {
-            // The line under the pointer, else the selected one.
-            int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
-            if (row < 0)
-                row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-            OnListMenu(row);
-            return TRUE;
-        }
-        case NM_CUSTOMDRAW:
-            ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnListDraw(lParam));
-            return TRUE;
-        case LVN_COLUMNCLICK:
-            OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-            return TRUE;
-        case LVN_KEYDOWN:
-            if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 'C' && ::GetKeyState(VK_CONTROL) < 0)
-                CopyLine();
-            return TRUE;
-        case LVN_GETINFOTIPW: {
-            // A changed address's line tells what it was before, a name where it came from.
-            auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
-            std::wstring text;
-            if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
-                text = Wide(mark->tip);
-            if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
-                if (const std::string source =
-                        qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
-                    !source.empty())
-                    text += (text.empty() ? L"" : L"\n") + Wide(source);
-            ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
-            return TRUE;
-        }
-        case LVN_GETDISPINFOW: {
-            // The list holds no text of its own: it asks for what it draws.
-            auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-            if ((info->item.mask & LVIF_TEXT) != 0 && info->item.iSubItem >= 0 && info->item.iSubItem < 5)
-                ::lstrcpynW(info->item.pszText, CellAt(info->item.iItem, info->item.iSubItem).c_str(),
-                            info->item.cchTextMax);
-            return TRUE;
-        }
-        default:
-            return FALSE;
-        }
-    }
+    case WM_NOTIFY:
+        return OnListNotify(lParam);
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDC_SEND_ARP:
-            OnSendArp();
-            return TRUE;
-        case IDOK: {
-            // Enter in an address field sends; a monitor must not end on it.
-            const HWND focus = ::GetFocus();
-            if (::IsChild(::GetDlgItem(m_hWnd, IDC_TARGET_IP), focus) ||
-                ::IsChild(::GetDlgItem(m_hWnd, IDC_SOURCE_IP), focus)) {
-                OnSendArp();
-                return TRUE;
-            }
-            Close();
-            return TRUE;
-        }
-        case IDCANCEL:
-            // Esc in the filter clears it; it never closes the window from there.
-            if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FILTER)) {
-                ::SetDlgItemTextW(m_hWnd, IDC_FILTER, L"");
-                return TRUE;
-            }
-            Close();
-            return TRUE;
-        case IDC_FILTER:
-            if (HIWORD(wParam) == EN_CHANGE) {
-                wchar_t text[256] = {};
-                ::GetDlgItemTextW(m_hWnd, IDC_FILTER, text, 256);
-                m_scanText.clear();
-                ChangeRows([&] { m_model.SetFilter(Narrow(text)); });
-            }
-            return TRUE;
-        case ID_LIST_SAVE:
-            SaveList();
-            return TRUE;
-        case ID_LIST_SCAN:
-        case ID_TRAY_SCAN:
-            ToggleScan();
-            return TRUE;
-        case ID_LIST_CLEAR_MARK:
-            m_model.ClearMark(m_menuIp);
-            ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
-            ::InvalidateRect(m_list, nullptr, FALSE);
-            return TRUE;
-        default:
-            return FALSE;
-        }
+        return OnCommand(wParam);
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_MINIMIZE) {
             ToTray();
@@ -557,6 +320,149 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             FromTray();
         else if (lParam == WM_RBUTTONUP)
             OnTrayMenu();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// What the worker, the names, the query, the sweep and the watch post: each
+// message owns what lParam points to.
+void CWinMonitorDlg::OnPosted(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_APP_ROWS: {
+        std::unique_ptr<std::vector<ArpRowText>> rows(reinterpret_cast<std::vector<ArpRowText>*>(lParam));
+        ChangeRows([&] { m_model.ReplaceRows(std::move(*rows)); });
+        return;
+    }
+    case WM_APP_NAME: {
+        std::unique_ptr<CPostingSink::NameAnswer> name(reinterpret_cast<CPostingSink::NameAnswer*>(lParam));
+        const auto rename = [&] { m_model.SetName(name->ip, name->name, name->source); };
+        // Only a filter or an order by name can move lines for a name.
+        if (!m_model.Filter().empty() || m_model.SortColumn() == 1) {
+            ChangeRows(rename);
+        } else {
+            rename();
+            ::InvalidateRect(m_list, nullptr, FALSE);
+        }
+        return;
+    }
+    case WM_APP_ARP:
+        OnArpAnswer(lParam);
+        return;
+    case WM_APP_SCAN: {
+        const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+        m_scanText = *text;
+        ShowRows();
+        if (wParam == 1 && m_refresher)
+            m_refresher->RefreshSoon();
+        return;
+    }
+    case WM_APP_EVENT: {
+        std::unique_ptr<CChangeTracker::Event> event(reinterpret_cast<CChangeTracker::Event*>(lParam));
+        OnNeighbourEvent(*event);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+INT_PTR CWinMonitorDlg::OnListNotify(LPARAM lParam)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header->idFrom != IDC_ARP_LIST)
+        return FALSE;
+    switch (header->code) {
+    case NM_RCLICK: {
+        // The line under the pointer, else the selected one.
+        int row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+        if (row < 0)
+            row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
+        OnListMenu(row);
+        return TRUE;
+    }
+    case NM_CUSTOMDRAW:
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnListDraw(lParam));
+        return TRUE;
+    case LVN_COLUMNCLICK:
+        OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+        return TRUE;
+    case LVN_KEYDOWN:
+        if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 'C' && ::GetKeyState(VK_CONTROL) < 0)
+            CopyLine();
+        return TRUE;
+    case LVN_GETINFOTIPW: {
+        // A changed address's line tells what it was before, a name where it came from.
+        auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
+        std::wstring text;
+        if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
+            text = Wide(mark->tip);
+        if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
+            if (const std::string source = qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
+                !source.empty())
+                text += (text.empty() ? L"" : L"\n") + Wide(source);
+        ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
+        return TRUE;
+    }
+    case LVN_GETDISPINFOW: {
+        // The list holds no text of its own: it asks for what it draws.
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
+        if ((info->item.mask & LVIF_TEXT) != 0 && info->item.iSubItem >= 0 && info->item.iSubItem < 5)
+            ::lstrcpynW(info->item.pszText, CellAt(info->item.iItem, info->item.iSubItem).c_str(),
+                        info->item.cchTextMax);
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CWinMonitorDlg::OnCommand(WPARAM wParam)
+{
+    switch (LOWORD(wParam)) {
+    case IDC_SEND_ARP:
+        OnSendArp();
+        return TRUE;
+    case IDOK: {
+        // Enter in an address field sends; a monitor must not end on it.
+        const HWND focus = ::GetFocus();
+        if (::IsChild(::GetDlgItem(m_hWnd, IDC_TARGET_IP), focus) ||
+            ::IsChild(::GetDlgItem(m_hWnd, IDC_SOURCE_IP), focus)) {
+            OnSendArp();
+            return TRUE;
+        }
+        Close();
+        return TRUE;
+    }
+    case IDCANCEL:
+        // Esc in the filter clears it; it never closes the window from there.
+        if (::GetFocus() == ::GetDlgItem(m_hWnd, IDC_FILTER)) {
+            ::SetDlgItemTextW(m_hWnd, IDC_FILTER, L"");
+            return TRUE;
+        }
+        Close();
+        return TRUE;
+    case IDC_FILTER:
+        if (HIWORD(wParam) == EN_CHANGE) {
+            wchar_t text[256] = {};
+            ::GetDlgItemTextW(m_hWnd, IDC_FILTER, text, 256);
+            m_scanText.clear();
+            ChangeRows([&] { m_model.SetFilter(Narrow(text)); });
+        }
+        return TRUE;
+    case ID_LIST_SAVE:
+        SaveList();
+        return TRUE;
+    case ID_LIST_SCAN:
+    case ID_TRAY_SCAN:
+        ToggleScan();
+        return TRUE;
+    case ID_LIST_CLEAR_MARK:
+        m_model.ClearMark(m_menuIp);
+        ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
+        ::InvalidateRect(m_list, nullptr, FALSE);
         return TRUE;
     default:
         return FALSE;
@@ -620,7 +526,7 @@ void CWinMonitorDlg::OnInitDialog()
     CArpRefresher::Services services;
     services.net = m_services.net;
     services.vendors = m_services.vendors;
-    services.sink = std::make_shared<CPostingSink>(m_hWnd);
+    services.sink = std::make_shared<CPostingSink>(m_hWnd, WM_APP_ROWS, WM_APP_NAME);
     m_refresher = std::make_unique<CArpRefresher>(std::move(services), m_services.period);
     m_refresher->Start();
     if (m_services.watch)
@@ -899,8 +805,8 @@ void CWinMonitorDlg::OnTrayMenu()
 
 void CWinMonitorDlg::ShowAbout()
 {
-    const AboutContent content{&m_services.openLink, qv::VendorDataText(*m_services.vendors, WinText)};
-    m_services.runModal(m_instance, IDD_ABOUTBOX, m_hWnd, AboutProc, reinterpret_cast<LPARAM>(&content));
+    CWinAboutDlg::Show(m_services.runModal, m_instance, m_hWnd, m_services.openLink,
+                       qv::VendorDataText(*m_services.vendors, WinText));
 }
 
 void CWinMonitorDlg::Close()

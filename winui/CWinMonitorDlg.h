@@ -88,6 +88,9 @@ public:
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnListNotify(LPARAM lParam);
+    void OnPosted(UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR OnCommand(WPARAM wParam);
     void OnInitDialog();
     void OnSendArp();
     void OnArpAnswer(LPARAM answer);
@@ -108,8 +111,7 @@ private:
     void ShowRows();
     void ShowRows(const std::string& selected);
     // Runs change on the model, keeping the selected line.
-    template <typename Change>
-    void ChangeRows(Change change);
+    template <typename Change> void ChangeRows(Change change);
     void Layout();
     void FitColumns();
     void OnColumnClick(int column);
@@ -132,9 +134,9 @@ private:
     std::thread m_query;
     std::thread m_watch;
     std::unique_ptr<qv::INeighbourSource> m_watchSource; // stopped to end the watch
-    CListModel m_model;       // the list's lines, filter, order and marks
-    std::string m_menuIp;     // the line the list's popup was opened on
-    bool m_iconShown = false; // in the notification area, for the tray or a notice
+    CListModel m_model;                                  // the list's lines, filter, order and marks
+    std::string m_menuIp;                                // the line the list's popup was opened on
+    bool m_iconShown = false;                            // in the notification area, for the tray or a notice
     qv::ColumnWidths m_defaultWidths{};
     SIZE m_minimum{}; // the smallest frame that keeps every control and three rows
 };
