@@ -176,7 +176,14 @@ void CMonitorDlg::CreateControls()
     m_btnDownload->setVisible(false);
     connect(m_btnDownload, &QPushButton::clicked, this, &CMonitorDlg::OnDownloadNow);
 
-    // Below the list: the filter, how many rows it shows, and what the marks mean.
+    CreateFilterControls();
+    SetTabOrderAndSize(du);
+    LayOut();
+}
+
+// Below the list: the filter, how many rows it shows, and what the marks mean.
+void CMonitorDlg::CreateFilterControls()
+{
     m_editFilter = new QLineEdit(this);
     m_editFilter->setObjectName(QStringLiteral("filter"));
     m_editFilter->setPlaceholderText(tr("Filter (Ctrl+F)"));
@@ -207,6 +214,10 @@ void CMonitorDlg::CreateControls()
         m_editFilter->selectAll();
     });
 
+}
+
+void CMonitorDlg::SetTabOrderAndSize(const DialogUnits& du)
+{
     // Tab order is the template's order.
     QWidget* order[] = {m_list,
                         m_btnSendArp,
@@ -234,7 +245,6 @@ void CMonitorDlg::CreateControls()
                      m_list->horizontalHeader()->sizeHint().height() + 2 * m_list->frameWidth();
     setMinimumSize(du.X(422), du.Y(127 + 23) + rows);
     resize(du.X(422), du.Y(317));
-    LayOut();
 }
 
 void CMonitorDlg::LayOut()

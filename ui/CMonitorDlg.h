@@ -22,6 +22,7 @@
 #include <thread>
 
 class CArpListCtrl;
+class DialogUnits;
 class CSweeper;
 class CBannerStatic;
 class CColorIPAddressCtrl;
@@ -150,6 +151,8 @@ protected:
 
 private:
     void CreateControls();
+    void CreateFilterControls();
+    void SetTabOrderAndSize(const DialogUnits& du);
     void LayOut();
     void OnInitDialog();
     void StopArpWorker();
