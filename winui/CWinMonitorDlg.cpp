@@ -3,6 +3,7 @@
 #include "winui/CPostingSink.h"
 #include "winui/CWinAboutDlg.h"
 #include "winui/CWinLanguage.h"
+#include "winui/CWinTrayIcon.h"
 #include "winui/DialogControls.h"
 
 #include "arp/AddressOrder.h"
@@ -41,10 +42,6 @@ using qv::Wide;
 using qv::winui::FieldAddress;
 using qv::winui::SetFieldAddress;
 using qv::winui::SetText;
-
-constexpr UINT kIconId = 666;
-constexpr UINT_PTR kNoticeTimer = 1;
-constexpr UINT kNoticeMs = 15000;
 
 struct ArpAnswer
 {
@@ -118,47 +115,7 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
     ::ShowWindow(::GetDlgItem(m_hWnd, IDC_LEGEND), m_model.HasMarks() ? SW_SHOW : SW_HIDE);
     ::InvalidateRect(m_list, nullptr, FALSE);
     if (!notice.title.empty())
-        ShowNotice(notice.title, notice.text);
-}
-
-NOTIFYICONDATAW CWinMonitorDlg::IconData() const
-{
-    NOTIFYICONDATAW icon{};
-    icon.cbSize = sizeof icon;
-    icon.hWnd = m_hWnd;
-    icon.uID = kIconId;
-    icon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    icon.uCallbackMessage = WM_TRAY_NOTIFY;
-    icon.hIcon = m_hIcon;
-    ::lstrcpynW(icon.szTip, L"Quorvane", 64);
-    return icon;
-}
-
-void CWinMonitorDlg::ShowNotice(const std::string& title, const std::string& text)
-{
-    NOTIFYICONDATAW icon = IconData();
-    icon.uFlags |= NIF_INFO;
-    icon.dwInfoFlags = NIIF_WARNING;
-    ::lstrcpynW(icon.szInfoTitle, Wide(title).c_str(), 64);
-    ::lstrcpynW(icon.szInfo, Wide(text).c_str(), 256);
-    if (m_iconShown) {
-        ::Shell_NotifyIconW(NIM_MODIFY, &icon);
-        return;
-    }
-    // A notice needs an icon to come from: shown for it alone, a while.
-    m_iconShown = ::Shell_NotifyIconW(NIM_ADD, &icon) != FALSE;
-    if (m_iconShown)
-        ::SetTimer(m_hWnd, kNoticeTimer, kNoticeMs, nullptr);
-}
-
-void CWinMonitorDlg::RemoveIcon()
-{
-    ::KillTimer(m_hWnd, kNoticeTimer);
-    if (!m_iconShown)
-        return;
-    NOTIFYICONDATAW icon = IconData();
-    ::Shell_NotifyIconW(NIM_DELETE, &icon);
-    m_iconShown = false;
+        m_tray.Notice(notice.title, notice.text);
 }
 
 LRESULT CWinMonitorDlg::OnListDraw(LPARAM lParam)
@@ -311,8 +268,8 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_TIMER:
         // A notice's icon goes when it has been read, unless the window went to the tray.
-        if (wParam == kNoticeTimer && !m_inTray)
-            RemoveIcon();
+        if (wParam == CWinTrayIcon::kNoticeTimer && !m_inTray)
+            m_tray.Remove();
         return TRUE;
     case WM_TRAY_NOTIFY:
         // A click on the icon or on its notice brings the window back.
@@ -471,6 +428,7 @@ INT_PTR CWinMonitorDlg::OnCommand(WPARAM wParam)
 
 void CWinMonitorDlg::OnInitDialog()
 {
+    m_tray.Attach(m_hWnd, m_hIcon, WM_TRAY_NOTIFY);
     CWinLanguage::TranslateDialog(m_hWnd, "CMonitorDlg");
     if (HMENU system = ::GetSystemMenu(m_hWnd, FALSE)) {
         ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
@@ -771,20 +729,15 @@ void CWinMonitorDlg::SaveList()
 
 void CWinMonitorDlg::ToTray()
 {
-    if (!m_iconShown) {
-        NOTIFYICONDATAW icon = IconData();
-        m_iconShown = ::Shell_NotifyIconW(NIM_ADD, &icon) != FALSE;
-    }
-    ::KillTimer(m_hWnd, kNoticeTimer);
     // Without a notification area the window minimises as any other would:
     // hidden with no icon, it could never be found again.
-    m_inTray = m_iconShown;
+    m_inTray = m_tray.Add();
     ::ShowWindow(m_hWnd, m_inTray ? SW_HIDE : SW_MINIMIZE);
 }
 
 void CWinMonitorDlg::FromTray()
 {
-    RemoveIcon();
+    m_tray.Remove();
     ::ShowWindow(m_hWnd, SW_SHOW);
     ::SetForegroundWindow(m_hWnd);
     m_inTray = false;
@@ -813,7 +766,7 @@ void CWinMonitorDlg::Close()
 {
     if (m_sweeper)
         m_sweeper->Stop();
-    RemoveIcon();
+    m_tray.Remove();
     if (m_refresher)
         m_refresher->Stop(std::chrono::milliseconds(500));
     ::DestroyWindow(m_hWnd);

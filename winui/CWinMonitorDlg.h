@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arp/UiLanguage.h"
+#include "winui/CWinTrayIcon.h"
 
 #include "arp/CListModel.h"
 #include "arp/CArpRefresher.h"
@@ -64,7 +65,7 @@ public:
 
     bool InTray() const { return m_inTray; }
     // In the notification area: in the tray, or a while for a notice.
-    bool IconShown() const { return m_iconShown; }
+    bool IconShown() const { return m_tray.Shown(); }
     // Whether the line of ip is marked as changed, and as the gateway's.
     bool IsMarked(const std::wstring& ip, bool* gateway = nullptr) const;
 
@@ -117,9 +118,6 @@ private:
     void OnColumnClick(int column);
     void CopyLine();
     void ClearMark();
-    NOTIFYICONDATAW IconData() const;
-    void ShowNotice(const std::string& title, const std::string& text);
-    void RemoveIcon();
     void Close();
 
     HINSTANCE m_instance = nullptr;
@@ -136,7 +134,7 @@ private:
     std::unique_ptr<qv::INeighbourSource> m_watchSource; // stopped to end the watch
     CListModel m_model;                                  // the list's lines, filter, order and marks
     std::string m_menuIp;                                // the line the list's popup was opened on
-    bool m_iconShown = false;                            // in the notification area, for the tray or a notice
+    CWinTrayIcon m_tray;                                 // in the notification area, for the tray or a notice
     qv::ColumnWidths m_defaultWidths{};
     SIZE m_minimum{}; // the smallest frame that keeps every control and three rows
 };
