@@ -118,21 +118,6 @@ void CWinMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
         m_tray.Notice(notice.title, notice.text);
 }
 
-LRESULT CWinMonitorDlg::OnListDraw(LPARAM lParam)
-{
-    auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(lParam);
-    if (draw->nmcd.dwDrawStage == CDDS_PREPAINT)
-        return CDRF_NOTIFYITEMDRAW;
-    if (draw->nmcd.dwDrawStage != CDDS_ITEMPREPAINT || !m_model.HasMarks())
-        return CDRF_DODEFAULT;
-    const CListModel::Mark* mark = m_model.MarkOf(static_cast<int>(draw->nmcd.dwItemSpec));
-    if (mark == nullptr)
-        return CDRF_DODEFAULT;
-    // Red for the gateway, amber for any other changed address.
-    draw->clrTextBk = mark->gateway ? RGB(0xFF, 0x8C, 0x8C) : RGB(0xFF, 0xD6, 0x66);
-    return CDRF_NEWFONT;
-}
-
 HWND CWinMonitorDlg::Create(HINSTANCE instance)
 {
     m_instance = instance;
@@ -340,39 +325,13 @@ INT_PTR CWinMonitorDlg::OnListNotify(LPARAM lParam)
         OnListMenu(row);
         return TRUE;
     }
-    case NM_CUSTOMDRAW:
-        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, OnListDraw(lParam));
-        return TRUE;
-    case LVN_COLUMNCLICK:
-        OnColumnClick(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
-        return TRUE;
-    case LVN_KEYDOWN:
-        if (reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 'C' && ::GetKeyState(VK_CONTROL) < 0)
-            CopyLine();
-        return TRUE;
-    case LVN_GETINFOTIPW: {
-        // A changed address's line tells what it was before, a name where it came from.
-        auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
-        std::wstring text;
-        if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
-            text = Wide(mark->tip);
-        if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
-            if (const std::string source = qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
-                !source.empty())
-                text += (text.empty() ? L"" : L"\n") + Wide(source);
-        ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
+    default: {
+        LRESULT result = 0;
+        if (!m_listView.Notify(lParam, result))
+            return FALSE;
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
         return TRUE;
     }
-    case LVN_GETDISPINFOW: {
-        // The list holds no text of its own: it asks for what it draws.
-        auto* info = reinterpret_cast<NMLVDISPINFOW*>(lParam);
-        if ((info->item.mask & LVIF_TEXT) != 0 && info->item.iSubItem >= 0 && info->item.iSubItem < 5)
-            ::lstrcpynW(info->item.pszText, CellAt(info->item.iItem, info->item.iSubItem).c_str(),
-                        info->item.cchTextMax);
-        return TRUE;
-    }
-    default:
-        return FALSE;
     }
 }
 
@@ -452,20 +411,9 @@ void CWinMonitorDlg::OnInitDialog()
     }
 
     m_list = ::GetDlgItem(m_hWnd, IDC_ARP_LIST);
-    // Tips: a changed line's old MAC; a cut-off text whole, as the list unfolds it.
-    ListView_SetExtendedListViewStyle(m_list, 0x123 | LVS_EX_INFOTIP | LVS_EX_LABELTIP);
+    m_listView.Attach(m_list);
     ::SendDlgItemMessageW(m_hWnd, IDC_FILTER, EM_SETCUEBANNER, TRUE,
                           reinterpret_cast<LPARAM>(Wide(WinText("CMonitorDlg", "Filter (Ctrl+F)")).c_str()));
-    for (int i = 0; i < CListModel::kColumns; ++i) {
-        const CListModel::Column& layout = CListModel::kLayout[static_cast<std::size_t>(i)];
-        std::wstring heading = Wide(layout.heading);
-        LVCOLUMNW column{};
-        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = m_defaultWidths[i] = layout.width;
-        column.pszText = heading.data();
-        ListView_InsertColumn(m_list, i, &column);
-    }
 
     // The list takes the room the window gains; it may shrink to three rows.
     RECT frame;
@@ -502,76 +450,20 @@ void CWinMonitorDlg::OnInitDialog()
     }
 }
 
-std::wstring CWinMonitorDlg::CellAt(int row, int column) const
-{
-    return Wide(m_model.CellText(row, column));
-}
-
-template <typename Change> void CWinMonitorDlg::ChangeRows(Change change)
-{
-    // The selected line stays selected when the lines move.
-    const int selectedRow = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-    const std::string selected = selectedRow >= 0 ? m_model.CellText(selectedRow, 0) : std::string();
-    change();
-    ShowRows(selected);
-}
-
 void CWinMonitorDlg::ShowRows()
 {
-    const int selectedRow = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-    ShowRows(selectedRow >= 0 ? m_model.CellText(selectedRow, 0) : std::string());
+    m_listView.Show();
+    ShowCount();
 }
 
-void CWinMonitorDlg::ShowRows(const std::string& selected)
+void CWinMonitorDlg::ShowCount()
 {
-    ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemCountEx(m_list, m_model.RowCount(), LVSICF_NOSCROLL);
-    if (const int row = selected.empty() ? -1 : m_model.FindRow(selected); row >= 0)
-        ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    FitColumns();
-    ::InvalidateRect(m_list, nullptr, FALSE);
     // While a filter is set, how many lines it shows of how many.
     SetText(m_hWnd, IDC_FILTER_COUNT,
             m_model.Filter().empty()
                 ? m_scanText
                 : qv::Substitute(WinText("CMonitorDlg", "Showing %1 of %2 rows"),
                                  {std::to_string(m_model.RowCount()), std::to_string(m_model.TotalCount())}));
-}
-
-void CWinMonitorDlg::OnColumnClick(int column)
-{
-    // A second click on the same heading reverses the order.
-    ChangeRows([&] { m_model.ClickHeading(column); });
-    const HWND header = ListView_GetHeader(m_list);
-    for (int i = 0, count = Header_GetItemCount(header); i < count; ++i) {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT;
-        Header_GetItem(header, i, &item);
-        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (i == column)
-            item.fmt |= m_model.Ascending() ? HDF_SORTUP : HDF_SORTDOWN;
-        Header_SetItem(header, i, &item);
-    }
-}
-
-void CWinMonitorDlg::CopyLine()
-{
-    const int row = ListView_GetNextItem(m_list, -1, LVNI_SELECTED);
-    if (row < 0)
-        return;
-    std::wstring line = Wide(m_model.LineText(row));
-    line.insert(line.size() - 1, 1, L'\r'); // the clipboard's line end
-    if (!::OpenClipboard(m_hWnd))
-        return;
-    ::EmptyClipboard();
-    const std::size_t bytes = (line.size() + 1) * sizeof(wchar_t);
-    if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-        std::memcpy(::GlobalLock(memory), line.c_str(), bytes);
-        ::GlobalUnlock(memory);
-        if (::SetClipboardData(CF_UNICODETEXT, memory) == nullptr)
-            ::GlobalFree(memory);
-    }
-    ::CloseClipboard();
 }
 
 void CWinMonitorDlg::Layout()
@@ -605,18 +497,7 @@ void CWinMonitorDlg::Layout()
     RECT legend = below(205, 2, 0, 9);
     legend.right = client.right - margin;
     place(IDC_LEGEND, legend);
-    FitColumns();
-}
-
-void CWinMonitorDlg::FitColumns()
-{
-    // Without a vertical scroll bar's room when the lines need one.
-    RECT view;
-    ::GetClientRect(m_list, &view);
-    const qv::ColumnWidths widths = qv::FitColumnWidths(m_defaultWidths, view.right);
-    for (int column : {1, 3})
-        if (ListView_GetColumnWidth(m_list, column) != widths[column])
-            ListView_SetColumnWidth(m_list, column, widths[column]);
+    m_listView.FitColumns();
 }
 
 void CWinMonitorDlg::OnSendArp()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "arp/UiLanguage.h"
+#include "winui/CWinListView.h"
 #include "winui/CWinTrayIcon.h"
 
 #include "arp/CListModel.h"
@@ -106,18 +107,16 @@ private:
     void ShowAbout();
     void StartWatch();
     void OnNeighbourEvent(const CChangeTracker::Event& event);
-    LRESULT OnListDraw(LPARAM lParam);
-    std::wstring CellAt(int row, int column) const;
-    // The rows the model shows now, the line of selected selected again.
+    // The rows the model shows now, and how many of how many.
     void ShowRows();
-    void ShowRows(const std::string& selected);
-    // Runs change on the model, keeping the selected line.
-    template <typename Change> void ChangeRows(Change change);
+    void ShowCount();
+    // Runs change on the model as one change of the rows shown.
+    template <typename Change> void ChangeRows(Change change)
+    {
+        m_listView.ChangeRows(change);
+        ShowCount();
+    }
     void Layout();
-    void FitColumns();
-    void OnColumnClick(int column);
-    void CopyLine();
-    void ClearMark();
     void Close();
 
     HINSTANCE m_instance = nullptr;
@@ -133,8 +132,8 @@ private:
     std::thread m_watch;
     std::unique_ptr<qv::INeighbourSource> m_watchSource; // stopped to end the watch
     CListModel m_model;                                  // the list's lines, filter, order and marks
-    std::string m_menuIp;                                // the line the list's popup was opened on
-    CWinTrayIcon m_tray;                                 // in the notification area, for the tray or a notice
-    qv::ColumnWidths m_defaultWidths{};
-    SIZE m_minimum{}; // the smallest frame that keeps every control and three rows
+    CWinListView m_listView{m_model};
+    std::string m_menuIp; // the line the list's popup was opened on
+    CWinTrayIcon m_tray;  // in the notification area, for the tray or a notice
+    SIZE m_minimum{};     // the smallest frame that keeps every control and three rows
 };
