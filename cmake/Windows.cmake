@@ -55,6 +55,7 @@ add_library(quorvane_core STATIC
   arp/CListModel.cpp
   arp/ChangeNotice.cpp
   arp/SaveTarget.cpp
+  arp/ScanText.cpp
   arp/NameLending.cpp
   arp/NameSourceText.cpp
   arp/CChangeTracker.cpp

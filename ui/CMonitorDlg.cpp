@@ -2,6 +2,7 @@
 
 #include "arp/ArpFailureText.h"
 #include "arp/ChangeNotice.h"
+#include "arp/ScanText.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
 #include "controls/CBannerStatic.h"
@@ -213,7 +214,6 @@ void CMonitorDlg::CreateFilterControls()
         m_editFilter->setFocus(Qt::ShortcutFocusReason);
         m_editFilter->selectAll();
     });
-
 }
 
 void CMonitorDlg::SetTabOrderAndSize(const DialogUnits& du)
@@ -432,7 +432,7 @@ void CMonitorDlg::ToggleScan()
     m_pSweeper = std::make_unique<CSweeper>(*m_pNet, std::move(once));
     m_list->SetScanning(true);
     m_pTrayHandler->SetScanning(true);
-    ShowScanText(tr("Scanning…"));
+    ShowScanText(QString::fromStdString(qv::ScanStartText(CUiTranslations::Translate)));
     m_pSweeper->Start();
 }
 
@@ -444,12 +444,12 @@ void CMonitorDlg::TakeScanProgress()
         scan = m_scan;
     }
     if (!scan.ended) {
-        ShowScanText(
-            tr("Scanning: %1 of %2 asked, %3 answered").arg(scan.asked).arg(scan.total).arg(scan.answers));
+        ShowScanText(QString::fromStdString(
+            qv::ScanProgressText(scan.asked, scan.total, scan.answers, CUiTranslations::Translate)));
         return;
     }
-    ShowScanText(scan.problem.empty() ? tr("Scan: %1 answered").arg(scan.answers)
-                                      : tr("Cannot scan: %1").arg(QString::fromStdString(scan.problem)));
+    ShowScanText(
+        QString::fromStdString(qv::ScanEndText(scan.answers, scan.problem, CUiTranslations::Translate)));
     m_list->SetScanning(false);
     m_pTrayHandler->SetScanning(false);
     m_pWorkerThread->RefreshSoon();

@@ -10,6 +10,7 @@
 #include "arp/ArpFailureText.h"
 #include "arp/ChangeNotice.h"
 #include "arp/SaveTarget.h"
+#include "arp/ScanText.h"
 #include "arp/NameSourceText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
@@ -678,19 +679,14 @@ void CWinMonitorDlg::ToggleScan()
             refresher->RefreshSoon();
     };
     once.progress = [post](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
-        post(qv::Substitute(WinText("CMonitorDlg", "Scanning: %1 of %2 asked, %3 answered"),
-                            {std::to_string(asked), std::to_string(total), std::to_string(answers)}),
-             false);
+        post(qv::ScanProgressText(asked, total, answers, WinText), false);
     };
     once.finished = [post, &sweeper = m_sweeper] {
         const CSweeper::Last last = sweeper->LastSweep();
-        post(last.problem.empty()
-                 ? qv::Substitute(WinText("CMonitorDlg", "Scan: %1 answered"), {std::to_string(last.answers)})
-                 : qv::Substitute(WinText("CMonitorDlg", "Cannot scan: %1"), {last.problem}),
-             true);
+        post(qv::ScanEndText(static_cast<std::uint32_t>(last.answers), last.problem, WinText), true);
     };
     m_sweeper = std::make_unique<CSweeper>(*m_services.net, std::move(once));
-    m_scanText = WinText("CMonitorDlg", "Scanning…");
+    m_scanText = qv::ScanStartText(WinText);
     ShowRows();
     m_sweeper->Start();
 }
