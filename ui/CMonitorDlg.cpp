@@ -16,6 +16,7 @@
 #include "arp/CSweeper.h"
 #include "ui/CArpListCtrl.h"
 #include "ui/CListSink.h"
+#include "ui/CWatchThread.h"
 #include "ui/CManualQuery.h"
 #include "ui/CTrayHandler.h"
 #include "ui/CQtTrayIcon.h"
@@ -46,15 +47,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-// Events from the watcher's thread, taken on the window's.
-struct CMonitorDlg::WatchQueue
-{
-    std::mutex lock;
-    CMonitorDlg* dialog = nullptr;
-    std::vector<CChangeTracker::Event> events;
-    bool wakePending = false;
-};
-
 namespace {
 
 // A reverse lookup under way may finish first; closing never waits longer.
@@ -75,8 +67,6 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_services(std::move(services))
 {
-    m_pWatchQueue = std::make_shared<WatchQueue>();
-    m_pWatchQueue->dialog = this;
     if (!m_services.net)
         m_services.net = qv::MakeNetworkServices();
     if (!m_services.makeTray)
@@ -336,49 +326,15 @@ void CMonitorDlg::StopArpWorker()
 
 void CMonitorDlg::StartWatcher()
 {
-    m_pWatchSource = qv::OpenNeighbourSource(*m_pNet);
-    if (!m_pWatchSource)
-        return;
-    m_watchThread = std::thread([queue = m_pWatchQueue, source = m_pWatchSource.get()] {
-        CNeighbourWatcher watcher;
-        watcher.Run(*source, [&](const CChangeTracker::Event& event) {
-            std::lock_guard<std::mutex> guard(queue->lock);
-            if (queue->dialog == nullptr)
-                return;
-            queue->events.push_back(event);
-            if (!queue->wakePending) {
-                queue->wakePending = true;
-                QMetaObject::invokeMethod(queue->dialog, "TakeWatchEvents", Qt::QueuedConnection);
-            }
-        });
-    });
+    m_pWatch = new CWatchThread(*m_pNet, this);
+    connect(m_pWatch, &CWatchThread::Changed, this, &CMonitorDlg::OnNeighbourEvent);
+    m_pWatch->Start();
 }
 
 void CMonitorDlg::StopWatcher()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_pWatchQueue->lock);
-        m_pWatchQueue->dialog = nullptr;
-    }
-    if (!m_pWatchSource)
-        return;
-    // The watcher waits only on its source: it ends at once.
-    m_pWatchSource->Stop();
-    if (m_watchThread.joinable())
-        m_watchThread.join();
-    m_pWatchSource.reset();
-}
-
-void CMonitorDlg::TakeWatchEvents()
-{
-    std::vector<CChangeTracker::Event> events;
-    {
-        std::lock_guard<std::mutex> guard(m_pWatchQueue->lock);
-        events.swap(m_pWatchQueue->events);
-        m_pWatchQueue->wakePending = false;
-    }
-    for (const CChangeTracker::Event& event : events)
-        OnNeighbourEvent(event);
+    if (m_pWatch)
+        m_pWatch->Stop();
 }
 
 void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)

@@ -22,6 +22,7 @@
 #include <thread>
 
 class CArpListCtrl;
+class CWatchThread;
 class DialogUnits;
 class CSweeper;
 class CBannerStatic;
@@ -88,7 +89,6 @@ public:
     // One change the watcher saw: the line is marked, and a change of the
     // gateway's address is told through the tray icon.
     void OnNeighbourEvent(const CChangeTracker::Event& event);
-    Q_INVOKABLE void TakeWatchEvents();
     bool IsQueryRunning() const;
     void OnDownloadNow();
     void OnMinimize();
@@ -163,8 +163,5 @@ private:
     CManualQuery* m_pQuery = nullptr;
     void StartWatcher();
     void StopWatcher();
-    struct WatchQueue;
-    std::shared_ptr<WatchQueue> m_pWatchQueue;
-    std::thread m_watchThread;
-    std::unique_ptr<qv::INeighbourSource> m_pWatchSource; // stopped to end the watch
+    QPointer<CWatchThread> m_pWatch;
 };

@@ -171,9 +171,12 @@ TEST_F(MainWindow, ALateNameReplacesTheAddressWithoutAPassAndItsTipGivesItsSourc
         return QModelIndex();
     };
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return nameOf3().isValid() && nameOf3().data().toString() == QStringLiteral("printer.local"); },
+        [&] {
+            return passSpy->count() > 0 && nameOf3().isValid() &&
+                   nameOf3().data().toString() == QStringLiteral("printer.local");
+        },
         10000));
-    EXPECT_EQ(passSpy->count(), 1);
+    EXPECT_EQ(passSpy->count(), 1) << "the name waited for another pass";
     EXPECT_EQ(nameOf3().data(CArpListCtrl::kNameSourceRole).toString(),
               QStringLiteral("设备通过多播 DNS 给出的名称"));
     net->ReleaseResolver();
