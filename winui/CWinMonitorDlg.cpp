@@ -5,6 +5,7 @@
 #include "winui/CWinLanguage.h"
 #include "winui/CWinTrayIcon.h"
 #include "winui/DialogControls.h"
+#include "winui/SystemPrompts.h"
 
 #include "arp/AddressOrder.h"
 #include "arp/ArpFailureText.h"
@@ -56,11 +57,11 @@ CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(service
 {
     CWinLanguage::Choose(m_services.language ? *m_services.language : CWinLanguage::FromSystem());
     if (!m_services.chooseSavePath)
-        m_services.chooseSavePath = &ChooseWithSystemDialog;
+        m_services.chooseSavePath = &qv::winui::ChooseSavePath;
     if (!m_services.messageBox)
         m_services.messageBox = &::MessageBoxW;
     if (!m_services.trackMenu)
-        m_services.trackMenu = &TrackAt;
+        m_services.trackMenu = &qv::winui::TrackPopup;
     if (!m_services.runModal)
         m_services.runModal = [](HINSTANCE instance, int id, HWND owner, DLGPROC proc, LPARAM parameter) {
             return ::DialogBoxParamW(instance, MAKEINTRESOURCEW(id), owner, proc, parameter);
@@ -148,37 +149,6 @@ int CWinMonitorDlg::Run(HINSTANCE instance)
         ::DispatchMessageW(&message);
     }
     return 0;
-}
-
-std::wstring CWinMonitorDlg::ChooseWithSystemDialog(HWND owner, const wchar_t* filters, int& filter)
-{
-    wchar_t path[MAX_PATH] = {};
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = filters;
-    dialog.nFilterIndex = static_cast<DWORD>(filter);
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-    if (!::GetSaveFileNameW(&dialog))
-        return std::wstring();
-    filter = static_cast<int>(dialog.nFilterIndex);
-    return path;
-}
-
-UINT CWinMonitorDlg::TrackAt(HWND owner, HMENU menu, POINT at)
-{
-    // The tray's menu closes when clicked elsewhere only if its owner is in front.
-    ::SetForegroundWindow(owner);
-    // The tray's menu centred on the pointer, its top edge there, as on
-    // Linux; a list's popup from the pointer.
-    const bool tray = ::GetMenuState(menu, ID_TRAY_SHOW, MF_BYCOMMAND) != static_cast<UINT>(-1);
-    const UINT chosen =
-        ::TrackPopupMenu(menu, (tray ? TPM_CENTERALIGN : TPM_LEFTALIGN) | TPM_RIGHTBUTTON | TPM_RETURNCMD,
-                         at.x, at.y, 0, owner, nullptr);
-    ::PostMessageW(owner, WM_NULL, 0, 0);
-    return chosen;
 }
 
 INT_PTR CALLBACK CWinMonitorDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

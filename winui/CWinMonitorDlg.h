@@ -70,10 +70,6 @@ public:
     // Whether the line of ip is marked as changed, and as the gateway's.
     bool IsMarked(const std::wstring& ip, bool* gateway = nullptr) const;
 
-    // The system's own save dialog.
-    static std::wstring ChooseWithSystemDialog(HWND owner, const wchar_t* filters, int& filter);
-    static UINT TrackAt(HWND owner, HMENU menu, POINT at);
-
     // Messages the worker and the query post to the window.
     static constexpr UINT WM_APP_ROWS = WM_APP + 1;
     static constexpr UINT WM_APP_NAME = WM_APP + 2;
