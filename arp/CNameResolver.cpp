@@ -68,7 +68,9 @@ struct CNameResolver::State : std::enable_shared_from_this<CNameResolver::State>
     std::condition_variable work;
     std::condition_variable grow; // the grower's own, so it takes no wake-up meant for a pool thread
     mutable std::condition_variable idle;
-    std::deque<Job> queue;
+    std::deque<Job> queue;    // reverse DNS, one lookup a pool thread
+    std::deque<Job> lanQueue; // the devices' own names, asked in batches
+    bool lanRunning = false;  // a thread asks the batches
     std::unordered_map<qv::IpAddress, Round, qv::IpAddress::Hasher> rounds; // queued or under way
     struct Known
     {
@@ -89,20 +91,42 @@ struct CNameResolver::State : std::enable_shared_from_this<CNameResolver::State>
 
     // Under the lock.
     bool Spawn();
+    void StartLan();
     void StartGrower();
     bool Settle(const qv::IpAddress& addr, const Round& round);
     // Without the lock.
     void Deliver(const qv::IpAddress& addr);
+    // What job found: recorded, shown when it changes what shows.
+    void Complete(const Job& job, Lookup found, std::string name);
 };
 
 namespace {
 
-Lookup Ask(INetworkServices& net, const Job& job, std::string& name)
+Lookup AskDns(INetworkServices& net, const Job& job, std::string& name)
 {
-    if (job.source != NameSource::Dns)
-        return net.LookupLanName(job.addr, job.source, name);
     return job.addr.IsV6() ? net.LookupName6(job.addr.V6(), job.addr.Scope(), name)
                            : net.LookupName(job.addr.V4(), name);
+}
+
+// Asks the devices in batches: all that are queued go out together, and
+// whatever comes in meanwhile goes with the next batch.
+void LanThread(std::shared_ptr<CNameResolver::State> state)
+{
+    std::unique_lock<std::mutex> guard(state->lock);
+    while (!state->stopping && !state->lanQueue.empty()) {
+        const std::vector<Job> jobs(state->lanQueue.begin(), state->lanQueue.end());
+        state->lanQueue.clear();
+        guard.unlock();
+        std::vector<INetworkServices::LanQuestion> questions;
+        questions.reserve(jobs.size());
+        for (const Job& job : jobs)
+            questions.push_back({job.addr, job.source});
+        state->net->LookupLanNames(questions, [&](std::size_t i, Lookup found, const std::string& name) {
+            state->Complete(jobs[i], found, name);
+        });
+        guard.lock();
+    }
+    state->lanRunning = false;
 }
 
 void PoolThread(std::shared_ptr<CNameResolver::State> state)
@@ -121,7 +145,7 @@ void PoolThread(std::shared_ptr<CNameResolver::State> state)
         guard.unlock();
 
         std::string name;
-        const Lookup found = Ask(*state->net, job, name);
+        const Lookup found = AskDns(*state->net, job, name);
 
         guard.lock();
         std::erase_if(state->underWay, [&](const UnderWay& u) {
@@ -129,27 +153,9 @@ void PoolThread(std::shared_ptr<CNameResolver::State> state)
         });
         if (state->stopping)
             break;
-        auto round = state->rounds.find(job.addr);
-        if (round == state->rounds.end())
-            continue;
-        const auto index = static_cast<std::size_t>(job.source);
-        round->second.result[index] = found;
-        if (found == Lookup::Found)
-            round->second.names.emplace_back(job.source, std::move(name));
-        const bool changed = state->Settle(job.addr, round->second);
         guard.unlock();
-        // Outside the lock: the answer may post to a list, which never waits
-        // on this pool. Still pending until it has gone, so that idle means
-        // every answer was delivered.
-        if (changed)
-            state->Deliver(job.addr);
+        state->Complete(job, found, std::move(name));
         guard.lock();
-        round = state->rounds.find(job.addr);
-        if (round != state->rounds.end() && --round->second.left == 0) {
-            state->rounds.erase(round);
-            if (state->rounds.empty())
-                state->idle.notify_all();
-        }
     }
     --state->threads;
 }
@@ -238,6 +244,43 @@ bool CNameResolver::State::Settle(const qv::IpAddress& addr, const Round& round)
     return *next != before;
 }
 
+void CNameResolver::State::Complete(const Job& job, Lookup found, std::string name)
+{
+    std::unique_lock<std::mutex> guard(lock);
+    auto round = rounds.find(job.addr);
+    if (stopping || round == rounds.end())
+        return;
+    round->second.result[static_cast<std::size_t>(job.source)] = found;
+    if (found == Lookup::Found)
+        round->second.names.emplace_back(job.source, std::move(name));
+    const bool changed = Settle(job.addr, round->second);
+    guard.unlock();
+    // Outside the lock: the answer may post to a list, which never waits on
+    // this resolver. Still pending until it has gone, so that idle means
+    // every answer was delivered.
+    if (changed)
+        Deliver(job.addr);
+    guard.lock();
+    round = rounds.find(job.addr);
+    if (round != rounds.end() && --round->second.left == 0) {
+        rounds.erase(round);
+        if (rounds.empty())
+            idle.notify_all();
+    }
+}
+
+void CNameResolver::State::StartLan()
+{
+    if (lanRunning)
+        return;
+    try {
+        std::thread(LanThread, shared_from_this()).detach();
+        lanRunning = true;
+    } catch (const std::system_error&) {
+        // None to be had now: the round waits for the next request's thread.
+    }
+}
+
 void CNameResolver::State::Deliver(const qv::IpAddress& addr)
 {
     std::lock_guard<std::mutex> order(delivering);
@@ -290,18 +333,20 @@ void CNameResolver::Request(const qv::IpAddress& addr)
     round->second.left = addr.IsV6() ? 2 : 3;
     if (addr.IsV6())
         round->second.result[static_cast<std::size_t>(NameSource::Netbios)] = Lookup::NoName;
-    for (NameSource source : {NameSource::Dns, NameSource::Mdns, NameSource::Netbios})
-        if (!addr.IsV6() || source != NameSource::Netbios)
-            m_state->queue.push_back({addr, source});
-    const std::size_t jobs = static_cast<std::size_t>(round->second.left);
-    for (std::size_t woken = 0; woken < jobs && woken < m_state->waiting; ++woken)
+    m_state->queue.push_back({addr, NameSource::Dns});
+    m_state->lanQueue.push_back({addr, NameSource::Mdns});
+    if (!addr.IsV6())
+        m_state->lanQueue.push_back({addr, NameSource::Netbios});
+    m_state->StartLan();
+    if (m_state->waiting > 0)
         m_state->work.notify_one();
     while (m_state->threads < std::min(EagerThreads(), m_state->maxThreads) &&
            m_state->queue.size() > m_state->waiting && m_state->Spawn()) {
     }
-    if (m_state->threads == 0) {
+    if (m_state->threads == 0 || !m_state->lanRunning) {
         // No thread at all: nothing would ever take it.
-        m_state->queue.resize(m_state->queue.size() - jobs);
+        m_state->queue.pop_back();
+        m_state->lanQueue.resize(m_state->lanQueue.size() - (addr.IsV6() ? 1 : 2));
         m_state->rounds.erase(round);
         return;
     }
@@ -341,6 +386,7 @@ void CNameResolver::Stop()
     std::lock_guard<std::mutex> guard(m_state->lock);
     m_state->stopping = true;
     m_state->queue.clear();
+    m_state->lanQueue.clear();
     m_state->rounds.clear();
     m_state->answer = nullptr;
     m_state->work.notify_all();

@@ -7,6 +7,7 @@
 #include "platform/Sweep.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,24 @@ public:
         (void)source;
         (void)name;
         return NameLookup::NoName;
+    }
+
+    // Many at once: each question's name as LookupLanName gives it, asked
+    // together rather than one after the other; answer gets each question's
+    // index as its answer comes, on the calling thread. By default one by one.
+    struct LanQuestion
+    {
+        qv::IpAddress addr;
+        qv::NameSource source;
+    };
+    using LanAnswer = std::function<void(std::size_t index, NameLookup found, const std::string& name)>;
+    virtual void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer)
+    {
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            std::string name;
+            const NameLookup found = LookupLanName(questions[i].addr, questions[i].source, name);
+            answer(i, found, name);
+        }
     }
 
     // QueryArp for an IPv6 target: one neighbour solicitation from source

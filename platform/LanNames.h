@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qv {
 
@@ -22,5 +23,12 @@ INetworkServices::NameLookup AskMdnsName(const IpAddress& addr, std::string& nam
 // server name. Only an answer from addr itself counts.
 INetworkServices::NameLookup AskNetbiosName(std::uint32_t addr, std::string& name,
                                             std::chrono::milliseconds wait = std::chrono::milliseconds(700));
+
+// Many questions at once, over one socket a family: every question sent,
+// those unanswered after wait sent once more, each answer given as it comes
+// (index into questions), the silent ones as NoName at the end.
+void AskLanNames(const std::vector<INetworkServices::LanQuestion>& questions,
+                 const INetworkServices::LanAnswer& answer,
+                 std::chrono::milliseconds wait = std::chrono::milliseconds(700));
 
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/INetworkServices.h"
+#include "platform/LanNames.h"
 
 #include <chrono>
 #include <string>
@@ -25,6 +26,10 @@ public:
     bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
     NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override;
+    void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
+    {
+        qv::AskLanNames(questions, answer);
+    }
     std::string GetLocalAddress() override;
     std::string GetGatewayAddress() override;
     bool ResolveHost(const std::string& name, std::uint32_t& addr) override;

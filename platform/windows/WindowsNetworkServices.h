@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/INetworkServices.h"
+#include "platform/LanNames.h"
 
 // The network services over the IP Helper API and Winsock. Windows sends
 // ARP requests and neighbour solicitations without any privilege, so there
@@ -20,6 +21,10 @@ public:
     NameLookup LookupName(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
     NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override;
+    void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
+    {
+        qv::AskLanNames(questions, answer);
+    }
     bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
     std::uint32_t QueryNeighbour6(const qv::IpAddress& target, const qv::IpAddress& source,
                                   std::uint8_t mac[6], std::string* detail) override;
