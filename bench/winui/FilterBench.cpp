@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -34,9 +35,10 @@ void Pump()
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    constexpr int kLines = 10000;
+    // The lines listed: 10,000 unless given.
+    const int kLines = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     auto net = std::make_shared<FakeNetworkServices>();
     for (int i = 0; i < kLines; ++i) {
         const std::string ip = "10." + std::to_string(i / 65536) + "." + std::to_string(i / 256 % 256) + "." +
