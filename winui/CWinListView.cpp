@@ -40,7 +40,9 @@ std::string CWinListView::SelectedIp() const
 
 void CWinListView::Show(const std::string& selected)
 {
-    ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    // Clearing every line's state walks every line: only when one has some.
+    if (ListView_GetSelectedCount(m_list) > 0 || ListView_GetNextItem(m_list, -1, LVNI_FOCUSED) >= 0)
+        ListView_SetItemState(m_list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemCountEx(m_list, m_model.RowCount(), LVSICF_NOSCROLL);
     if (const int row = selected.empty() ? -1 : m_model.FindRow(selected); row >= 0)
         ListView_SetItemState(m_list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
