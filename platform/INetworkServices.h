@@ -88,19 +88,11 @@ public:
         return NameLookup::NoName;
     }
 
-    // The name addr gives itself on its link, from source (Mdns; Netbios for
-    // IPv4 only). NoName when the device did not answer within about 1.5 s.
-    virtual NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name)
-    {
-        (void)addr;
-        (void)source;
-        (void)name;
-        return NameLookup::NoName;
-    }
-
-    // Many at once: each question's name as LookupLanName gives it, asked
-    // together rather than one after the other; answer gets each question's
-    // index as its answer comes, on the calling thread. By default one by one.
+    // The names devices give themselves on their links, many at once: for
+    // each question, addr's name from source (Mdns; Netbios for IPv4 only),
+    // asked together rather than one after the other; answer gets each
+    // question's index as its answer comes, on the calling thread, NoName
+    // when the device did not answer within about 1.5 s. None by default.
     struct LanQuestion
     {
         qv::IpAddress addr;
@@ -109,11 +101,8 @@ public:
     using LanAnswer = std::function<void(std::size_t index, NameLookup found, const std::string& name)>;
     virtual void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer)
     {
-        for (std::size_t i = 0; i < questions.size(); ++i) {
-            std::string name;
-            const NameLookup found = LookupLanName(questions[i].addr, questions[i].source, name);
-            answer(i, found, name);
-        }
+        for (std::size_t i = 0; i < questions.size(); ++i)
+            answer(i, NameLookup::NoName, std::string());
     }
 
     // QueryArp for an IPv6 target: one neighbour solicitation from source

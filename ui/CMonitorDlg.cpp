@@ -44,8 +44,6 @@
 #include <thread>
 
 #include <arpa/inet.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace {
 

@@ -242,16 +242,6 @@ void LinuxNetworkServices::Touch(const qv::IpAddress& addr)
     ::close(fd);
 }
 
-INetworkServices::NameLookup LinuxNetworkServices::LookupLanName(const qv::IpAddress& addr, qv::NameSource source,
-                                                std::string& name)
-{
-    if (source == qv::NameSource::Mdns)
-        return qv::AskMdnsName(addr, name);
-    if (source == qv::NameSource::Netbios && !addr.IsV6())
-        return qv::AskNetbiosName(addr.V4(), name);
-    return NameLookup::NoName;
-}
-
 std::shared_ptr<INetworkServices> qv::MakeNetworkServices()
 {
     return std::make_shared<LinuxNetworkServices>();

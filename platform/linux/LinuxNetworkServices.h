@@ -25,7 +25,6 @@ public:
     NameLookup LookupName(std::uint32_t addr, std::string& name) override;
     bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
-    NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override;
     void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
     {
         qv::AskLanNames(questions, answer);

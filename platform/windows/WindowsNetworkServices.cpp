@@ -312,16 +312,6 @@ qv::SweepResult WindowsNetworkServices::Sweep(const qv::SweepSubnet& subnet, int
     return callbacks.stop && callbacks.stop->load() ? qv::SweepResult::Stopped : qv::SweepResult::Done;
 }
 
-INetworkServices::NameLookup WindowsNetworkServices::LookupLanName(const qv::IpAddress& addr, qv::NameSource source,
-                                                std::string& name)
-{
-    if (source == qv::NameSource::Mdns)
-        return qv::AskMdnsName(addr, name);
-    if (source == qv::NameSource::Netbios && !addr.IsV6())
-        return qv::AskNetbiosName(addr.V4(), name);
-    return NameLookup::NoName;
-}
-
 std::shared_ptr<INetworkServices> qv::MakeNetworkServices()
 {
     return std::make_shared<WindowsNetworkServices>();

@@ -20,7 +20,6 @@ public:
     bool GetHostByAddr(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
-    NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override;
     void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
     {
         qv::AskLanNames(questions, answer);

@@ -151,15 +151,16 @@ public:
     // What devices call themselves: (address text, source) -> name.
     std::map<std::pair<std::string, qv::NameSource>, std::string> lanNames;
     std::atomic<int> lanLookups{0};
-    NameLookup LookupLanName(const qv::IpAddress& addr, qv::NameSource source, std::string& name) override
+    void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
     {
-        ++lanLookups;
-        std::lock_guard<std::mutex> guard(m_lock);
-        const auto it = lanNames.find({addr.Text(), source});
-        if (it == lanNames.end())
-            return NameLookup::NoName;
-        name = it->second;
-        return NameLookup::Found;
+        for (std::size_t i = 0; i < questions.size(); ++i) {
+            ++lanLookups;
+            std::unique_lock<std::mutex> guard(m_lock);
+            const auto it = lanNames.find({questions[i].addr.Text(), questions[i].source});
+            const std::string name = it == lanNames.end() ? std::string() : it->second;
+            guard.unlock();
+            answer(i, name.empty() ? NameLookup::NoName : NameLookup::Found, name);
+        }
     }
     void SetLanName(const char* ip, qv::NameSource source, const char* name)
     {
