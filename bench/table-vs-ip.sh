@@ -14,21 +14,13 @@ if [ -z "${QV_BENCH_NS:-}" ]; then
     QV_BENCH_NS=$ns ip netns exec "$ns" "$0" "$build" "$counts"
     exit $?
 fi
-ip link set lo up
-ip link add t0 type veth peer name t1
-ip addr add 10.0.0.1/8 dev t0
-ip link set t0 up
-ip link set t1 up
-# Permanent entries are not counted against gc_thresh3.
+. "$(dirname "$(readlink -f "$0")")/neighbours.sh"
+table_link
 ns() { date +%s%N; }
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 have=0
 for count in $counts; do
-    i=$have
-    while [ "$i" -lt "$count" ]; do
-        echo "neigh add 10.$((1 + i / 65536)).$((i / 256 % 256)).$((i % 256)) lladdr 02:00:00:$(printf '%02x:%02x:%02x' $((i / 65536)) $((i / 256 % 256)) $((i % 256))) nud permanent dev t0"
-        i=$((i + 1))
-    done | ip -batch -
+    add_neighbours "$have" "$count"
     have=$count
     : >/tmp/$QV_BENCH_NS.q; : >/tmp/$QV_BENCH_NS.i
     for _ in $(seq 11); do

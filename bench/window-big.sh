@@ -17,18 +17,11 @@ if [ -z "${QV_BENCH_NS:-}" ]; then
     QV_BENCH_NS=$ns ip netns exec "$ns" "$0" "$build" "$counts"
     exit $?
 fi
-ip link set lo up
-ip link add t0 type veth peer name t1
-ip addr add 10.0.0.1/8 dev t0
-ip link set t0 up
-ip link set t1 up
+. "$(dirname "$(readlink -f "$0")")/neighbours.sh"
+table_link
 have=0
 for count in $counts; do
-    i=$have
-    while [ "$i" -lt "$count" ]; do
-        echo "neigh add 10.$((1 + i / 65536)).$((i / 256 % 256)).$((i % 256)) lladdr 02:00:00:$(printf '%02x:%02x:%02x' $((i / 65536)) $((i / 256 % 256)) $((i % 256))) nud permanent dev t0"
-        i=$((i + 1))
-    done | ip -batch -
+    add_neighbours "$have" "$count"
     have=$count
     echo "$count neighbours:"
     QT_QPA_PLATFORM=offscreen "$build/bench/quorvane_bench_window" --real "$count"
