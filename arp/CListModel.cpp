@@ -17,11 +17,12 @@ char FoldAscii(char c)
 bool CListModel::Matches(const Line& line) const
 {
     const std::string& folded = m_foldedFilter;
+    if (folded.empty())
+        return true;
     for (int column = 0; column < kColumns; ++column) {
         const std::string& cell = Cell(line, column);
-        const auto found = std::search(cell.begin(), cell.end(), folded.begin(), folded.end(),
-                                       [](char a, char b) { return FoldAscii(a) == b; });
-        if (found != cell.end() || folded.empty())
+        if (std::search(cell.begin(), cell.end(), folded.begin(), folded.end(),
+                        [](char a, char b) { return FoldAscii(a) == b; }) != cell.end())
             return true;
     }
     return false;
@@ -111,7 +112,7 @@ void CListModel::Show()
     m_shown.clear();
     m_shown.reserve(m_lines.size());
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        if (m_foldedFilter.empty() || Matches(m_lines[i]))
+        if (Matches(m_lines[i]))
             m_shown.push_back(i);
     if (m_sortColumn < 0)
         return;
@@ -136,7 +137,8 @@ std::string CListModel::CellText(int row, int column) const
 
 std::string CListModel::HeadingText(int column) const
 {
-    return column >= 0 && column < kColumns ? kLayout[static_cast<std::size_t>(column)].heading : std::string();
+    return column >= 0 && column < kColumns ? kLayout[static_cast<std::size_t>(column)].heading
+                                            : std::string();
 }
 
 int CListModel::FindRow(const std::string& ip) const

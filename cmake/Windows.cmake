@@ -23,47 +23,20 @@ add_custom_command(OUTPUT ${VENDOR_TABLE}
   DEPENDS ${VENDOR_DOCUMENT} ${QV_VENDOR_TABLE_TOOL}
   COMMENT "Compiling the vendor document into a table")
 
+include(${CMAKE_CURRENT_SOURCE_DIR}/cmake/CoreSources.cmake)
 add_library(quorvane_core STATIC
   ${VENDOR_TABLE}
   oui/CVendorDatabase.cpp
   oui/OuiKey.cpp
   oui/RegistryCsv.cpp
-  oui/SpecialAddress.cpp
-  platform/AddressText.cpp
-  platform/IpAddress.cpp
-  platform/INetworkServices.cpp
   platform/PlainText.cpp
-  platform/ReverseName.cpp
-  platform/MdnsMessage.cpp
-  platform/NetbiosMessage.cpp
-  platform/LanNames.cpp
-  platform/Sweep.cpp
   platform/windows/AtomicFile.cpp
   platform/windows/BoundedFile.cpp
   platform/windows/FileLock.cpp
   platform/windows/TableNeighbourSource.cpp
-  arp/CNeighbourWatcher.cpp
   platform/windows/ProgramPath.cpp
   platform/windows/WindowsNetworkServices.cpp
-  arp/ArpFailureText.cpp
-  arp/Translate.cpp
-  arp/UiLanguage.cpp
-  arp/ArpRowFormatter.cpp
-  arp/ArpSnapshot.cpp
-  arp/CArpRefresher.cpp
-  arp/CNameResolver.cpp
-  arp/CListModel.cpp
-  arp/ChangeNotice.cpp
-  arp/SaveTarget.cpp
-  arp/ScanText.cpp
-  arp/NameLending.cpp
-  arp/NameSourceText.cpp
-  arp/CChangeTracker.cpp
-  arp/CWatchState.cpp
-  arp/CSweeper.cpp
-  arp/AddressOrder.cpp
-  arp/ColumnWidths.cpp
-  arp/ListText.cpp
+  ${QV_PORTABLE_CORE_SOURCES}
 )
 target_include_directories(quorvane_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_include_directories(quorvane_core SYSTEM PUBLIC ${QV_HOST_HEADERS})

@@ -1,0 +1,33 @@
+# The core's sources that every system builds; each build adds its own
+# platform folder and the registry reader it needs.
+set(QV_PORTABLE_CORE_SOURCES
+  platform/AddressText.cpp
+  platform/IpAddress.cpp
+  platform/INetworkServices.cpp
+  platform/ReverseName.cpp
+  platform/MdnsMessage.cpp
+  platform/NetbiosMessage.cpp
+  platform/LanNames.cpp
+  platform/Sweep.cpp
+  arp/ArpFailureText.cpp
+  arp/Translate.cpp
+  arp/UiLanguage.cpp
+  arp/ArpRowFormatter.cpp
+  arp/ArpSnapshot.cpp
+  arp/CNameResolver.cpp
+  arp/CListModel.cpp
+  arp/ChangeNotice.cpp
+  arp/SaveTarget.cpp
+  arp/ScanText.cpp
+  arp/NameLending.cpp
+  arp/NameSourceText.cpp
+  arp/CArpRefresher.cpp
+  arp/CChangeTracker.cpp
+  arp/CNeighbourWatcher.cpp
+  arp/CWatchState.cpp
+  arp/CSweeper.cpp
+  arp/AddressOrder.cpp
+  arp/ColumnWidths.cpp
+  arp/ListText.cpp
+  oui/SpecialAddress.cpp
+)
