@@ -3,7 +3,6 @@
 #include "app/WatchCommand.h"
 
 #include "arp/ArpRowFormatter.h"
-#include "arp/ArpSnapshot.h"
 #include "arp/CNameResolver.h"
 #include "arp/NameLending.h"
 #include "arp/CWatchState.h"
@@ -112,6 +111,18 @@ int NameVendor(const std::string& text, CVendorDatabase& vendors, std::ostream& 
 
 } // namespace
 
+// An entry's state as --list --json says it ("reachable", "stale", ...);
+// null where the system does not say.
+nlohmann::ordered_json StateJson(NeighbourState state)
+{
+    std::string key = StateName(state);
+    if (key.empty())
+        return nullptr;
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
 nlohmann::ordered_json InterfaceJson(int ifindex)
 {
     const std::string name = InterfaceName(static_cast<std::uint32_t>(ifindex));
@@ -121,66 +132,48 @@ nlohmann::ordered_json InterfaceJson(int ifindex)
 int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, bool asJson, bool ipv4,
               bool ipv6, std::ostream& out, std::ostream& err, const ListFilter* filter)
 {
-    std::vector<MIB_IPNETROW> rows;
-    const std::uint32_t result = ipv4 ? TakeArpSnapshot(net, rows) : ERROR_NO_DATA_CODE;
+    std::vector<Neighbour> rows;
+    const std::uint32_t result = net.ReadNeighbours(rows, ipv4, ipv6);
     if (result != NO_ERROR_CODE && result != ERROR_NO_DATA_CODE) {
         err << "quorvane: cannot read the neighbour table (error " << result << ")\n";
         return 1;
     }
-    std::vector<Neighbour6> neighbours6;
-    if (ipv6) {
-        if (!net.GetIpv6Neighbours(neighbours6)) {
-            err << "quorvane: cannot read the IPv6 neighbour table\n";
-            return 1;
-        }
-    }
     if (filter) {
-        std::erase_if(rows, [&](const MIB_IPNETROW& row) {
-            return !filter->keep(IpAddress(row.dwAddr), static_cast<int>(row.dwIndex));
-        });
+        std::erase_if(rows, [&](const Neighbour& row) { return !filter->keep(row.address, static_cast<int>(row.ifindex)); });
         rows.insert(rows.end(), filter->missing.begin(), filter->missing.end());
-        std::erase_if(neighbours6, [&](const Neighbour6& n) {
-            return !filter->keep(IpAddress(n.addr, n.ifindex), static_cast<int>(n.ifindex));
-        });
+        // IPv4 first, as the kernel lists each family.
+        std::stable_partition(rows.begin(), rows.end(), [](const Neighbour& row) { return !row.address.IsV6(); });
     }
-    // IPv4 first, as the kernel lists each family.
     std::vector<IpAddress> addresses;
-    addresses.reserve(rows.size() + neighbours6.size());
-    for (const MIB_IPNETROW& row : rows)
-        addresses.emplace_back(row.dwAddr);
-    for (const Neighbour6& neighbour : neighbours6)
-        addresses.emplace_back(neighbour.addr, neighbour.ifindex);
+    addresses.reserve(rows.size());
+    for (const Neighbour& row : rows)
+        addresses.push_back(row.address);
     // The pool only borrows net: every lookup has ended before it goes.
     CNameResolver names(std::shared_ptr<INetworkServices>(&net, [](INetworkServices*) {}));
     if (!numeric)
         for (const IpAddress& addr : addresses)
             names.Request(addr);
     LoadVendors(vendors, err);
-    // Each row with its interface.
-    std::vector<std::pair<ArpRowText, int>> all;
-    all.reserve(addresses.size());
-    for (const MIB_IPNETROW& row : rows)
-        all.emplace_back(FormatArpRowNumeric(row, vendors), static_cast<int>(row.dwIndex));
-    const std::size_t ipv4Rows = all.size();
-    for (const Neighbour6& neighbour : neighbours6)
-        all.emplace_back(FormatNeighbour6(neighbour, vendors), static_cast<int>(neighbour.ifindex));
+    std::vector<ArpRowText> all;
+    all.reserve(rows.size());
+    for (const Neighbour& row : rows)
+        all.push_back(FormatNeighbour(row, vendors));
     if (!numeric) {
         std::uint32_t gateway = 0;
         if (IpAddress address; IpAddress::Parse(net.GetGatewayAddress(), address) && !address.IsV6())
             gateway = address.V4();
-        const std::vector<std::size_t> lenders = NameLenders(rows, neighbours6, gateway);
+        const std::vector<std::size_t> lenders = NameLenders(rows, gateway);
         while (!names.WaitIdle(std::chrono::hours(1))) {
         }
         for (std::size_t i = 0; i < all.size(); ++i) {
             CNameResolver::Name name = names.Shown(addresses, lenders, i);
-            all[i].first.strDnsName = std::move(name.text);
-            all[i].first.nameSource = name.source;
+            all[i].strDnsName = std::move(name.text);
+            all[i].nameSource = name.source;
         }
     }
     if (asJson) {
         json list = json::array();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            const ArpRowText& text = all[i].first;
+        for (const ArpRowText& text : all) {
             list.push_back(
                 {{"ip", text.strIp},
                  {"name", text.strDnsName},
@@ -189,8 +182,10 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
                  {"mac", text.strMac},
                  {"vendor", text.strVendor},
                  {"type", text.strType},
-                 {"interface", InterfaceJson(all[i].second)},
-                 {"family", i < ipv4Rows ? "inet" : "inet6"}});
+                 {"interface", InterfaceJson(static_cast<int>(text.entry.ifindex))},
+                 {"family", text.entry.address.IsV6() ? "inet6" : "inet"},
+                 {"state", StateJson(text.entry.state)},
+                 {"router", text.entry.router}});
         }
         out << list.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
         return 0;
@@ -198,7 +193,7 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
     // One write: a stream insert per cell costs more than the table's read.
     std::string lines;
     lines.reserve(all.size() * 80);
-    for (const auto& [text, ifindex] : all)
+    for (const ArpRowText& text : all)
         for (const std::string* cell :
              {&text.strIp, &text.strDnsName, &text.strMac, &text.strVendor, &text.strType}) {
             lines += *cell;

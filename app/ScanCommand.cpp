@@ -2,7 +2,6 @@
 // then the kernel's own table.
 #include "app/ScanCommand.h"
 
-#include "arp/ArpSnapshot.h"
 #include "platform/AddressText.h"
 #include "platform/INetworkServices.h"
 #include "platform/PlainText.h"
@@ -21,16 +20,16 @@ namespace {
 
 // The table's entry for each address answered, waited for a little: the
 // kernel resolves each with one request of its own.
-std::set<std::uint32_t> Resolved(INetworkServices& net, const std::map<std::uint32_t, MIB_IPNETROW>& answered)
+std::set<std::uint32_t> Resolved(INetworkServices& net, const std::map<std::uint32_t, Neighbour>& answered)
 {
     std::set<std::uint32_t> found;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     for (;;) {
-        std::vector<MIB_IPNETROW> rows;
-        TakeArpSnapshot(net, rows);
-        for (const MIB_IPNETROW& row : rows)
-            if (answered.count(row.dwAddr) && row.dwPhysAddrLen == 6 && row.dwType != MIB_IPNET_TYPE_INVALID)
-                found.insert(row.dwAddr);
+        std::vector<Neighbour> rows;
+        net.ReadNeighbours(rows, true, false);
+        for (const Neighbour& row : rows)
+            if (answered.count(row.address.V4()) && row.Resolved())
+                found.insert(row.address.V4());
         if (found.size() == answered.size() || std::chrono::steady_clock::now() >= deadline)
             return found;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -63,18 +62,18 @@ int Scan(INetworkServices& net, CVendorDatabase& vendors, const ScanOptions& opt
     }
     if (swept.empty())
         return 1;
-    std::map<std::uint32_t, MIB_IPNETROW> answered;
+    std::map<std::uint32_t, Neighbour> answered;
     std::vector<IpAddress> echoed;
     std::set<int> links;
     for (const SweepSubnet& subnet : swept) {
         SweepCallbacks callbacks;
         callbacks.answer = [&](std::uint32_t ip, const std::uint8_t(&mac)[6]) {
-            MIB_IPNETROW row{};
-            row.dwIndex = static_cast<std::uint32_t>(subnet.ifindex);
-            row.dwPhysAddrLen = 6;
-            std::memcpy(row.bPhysAddr, mac, 6);
-            row.dwAddr = ip;
-            row.dwType = MIB_IPNET_TYPE_DYNAMIC;
+            Neighbour row;
+            row.address = IpAddress(ip);
+            row.ifindex = static_cast<std::uint32_t>(subnet.ifindex);
+            row.physLen = 6;
+            std::memcpy(row.phys, mac, 6);
+            row.type = MIB_IPNET_TYPE_DYNAMIC;
             answered.emplace(ip, row);
         };
         callbacks.echo = [&](const IpAddress& addr) { echoed.push_back(addr); };

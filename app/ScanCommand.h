@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/IpAddress.h"
-#include "platform/NetTypes.h"
+#include "platform/Neighbour.h"
 
 #include <functional>
 #include <iosfwd>
@@ -27,7 +27,7 @@ struct ScanOptions
 struct ListFilter
 {
     std::function<bool(const IpAddress& addr, int ifindex)> keep;
-    std::vector<MIB_IPNETROW> missing;
+    std::vector<Neighbour> missing;
 };
 
 // quorvane --list, of the rows filter keeps (all without one).

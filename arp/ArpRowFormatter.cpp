@@ -48,34 +48,17 @@ std::string ResolveHostName(const std::string& ipText, INetworkServices& net)
     return result;
 }
 
-ArpRowText FormatArpRowNumeric(const MIB_IPNETROW& row, CVendorDatabase& vendors)
+ArpRowText FormatNeighbour(const Neighbour& neighbour, CVendorDatabase& vendors)
 {
     ArpRowText text;
-    text.strMac = MakeMacText(row.bPhysAddr);
-    // An entry without a link-layer address (still resolving, or failed)
-    // shows zeros, which are nobody's vendor.
-    text.strVendor = row.dwPhysAddrLen == 0 ? "N/A" : VendorText(row.bPhysAddr, vendors);
-    text.strIp = InetNtoa(row.dwAddr);
-    text.strType = TypeText(row.dwType);
-    text.strDnsName = text.strIp;
-    return text;
-}
-
-ArpRowText FormatNeighbour6(const Neighbour6& neighbour, CVendorDatabase& vendors)
-{
-    ArpRowText text;
-    text.strIp = Inet6Text(neighbour.addr, neighbour.ifindex);
+    text.strIp = neighbour.address.Text();
     text.strDnsName = text.strIp;
     text.strMac = MakeMacText(neighbour.phys);
+    // An entry without a link-layer address (still resolving, or failed)
+    // shows zeros, which are nobody's vendor.
     text.strVendor = neighbour.physLen == 0 ? "N/A" : VendorText(neighbour.phys, vendors);
     text.strType = TypeText(neighbour.type);
-    return text;
-}
-
-ArpRowText FormatArpRow(const MIB_IPNETROW& row, CVendorDatabase& vendors, INetworkServices& net)
-{
-    ArpRowText text = FormatArpRowNumeric(row, vendors);
-    text.strDnsName = ResolveHostName(text.strIp, net);
+    text.entry = neighbour;
     return text;
 }
 

@@ -26,15 +26,10 @@ std::string VendorDataText(const CVendorDatabase& vendors, const Translate& tran
 // Reverse name of a dotted address, or the text itself when there is none.
 std::string ResolveHostName(const std::string& ipText, INetworkServices& net);
 
-// Formats one row without asking for its name: MAC text, key, vendor
-// ("N/A" when unknown), IP text, type text; the DNS name is the IP text.
-ArpRowText FormatArpRowNumeric(const MIB_IPNETROW& row, CVendorDatabase& vendors);
-
-// The same for an IPv6 neighbour: RFC 5952 text (with the zone of a
-// link-local address) as its address and name.
-ArpRowText FormatNeighbour6(const Neighbour6& neighbour, CVendorDatabase& vendors);
-
-// The same, then the reverse name (which may block).
-ArpRowText FormatArpRow(const MIB_IPNETROW& row, CVendorDatabase& vendors, INetworkServices& net);
+// One entry's line, without asking for its name: its address text (RFC
+// 5952 with the zone of a link-local IPv6 address) as address and name, MAC
+// text, vendor ("N/A" when unknown or without a link-layer address), type
+// text; the entry rides along.
+ArpRowText FormatNeighbour(const Neighbour& neighbour, CVendorDatabase& vendors);
 
 } // namespace qv

@@ -1,7 +1,6 @@
 #include "arp/CArpRefresher.h"
 
 #include "arp/ArpRowFormatter.h"
-#include "arp/ArpSnapshot.h"
 #include "platform/AddressText.h"
 
 #include "arp/NameLending.h"
@@ -57,31 +56,23 @@ namespace {
 
 int RunPass(CArpRefresher::State& state)
 {
-    std::vector<MIB_IPNETROW> rows;
-    const std::uint32_t result = qv::TakeArpSnapshot(*state.services.net, rows);
+    std::vector<qv::Neighbour> rows;
+    const std::uint32_t result = state.services.net->ReadNeighbours(rows);
     std::vector<ArpRowText> texts;
     texts.reserve(rows.size());
-    for (const MIB_IPNETROW& row : rows) {
-        if (state.Stopping())
-            return -1;
-        texts.push_back(qv::FormatArpRowNumeric(row, *state.services.vendors));
-    }
-    // The IPv6 neighbours follow.
     std::vector<qv::IpAddress> addresses;
     addresses.reserve(rows.size());
-    for (const MIB_IPNETROW& row : rows)
-        addresses.emplace_back(row.dwAddr);
-    std::vector<qv::Neighbour6> neighbours6;
-    if (state.services.net->GetIpv6Neighbours(neighbours6))
-        for (const qv::Neighbour6& neighbour : neighbours6) {
-            texts.push_back(qv::FormatNeighbour6(neighbour, *state.services.vendors));
-            addresses.emplace_back(neighbour.addr, neighbour.ifindex);
-        }
+    for (const qv::Neighbour& row : rows) {
+        if (state.Stopping())
+            return -1;
+        texts.push_back(qv::FormatNeighbour(row, *state.services.vendors));
+        addresses.push_back(row.address);
+    }
     std::uint32_t gateway = 0;
     if (qv::IpAddress address;
         qv::IpAddress::Parse(state.services.net->GetGatewayAddress(), address) && !address.IsV6())
         gateway = address.V4();
-    std::vector<std::size_t> lenders = qv::NameLenders(rows, neighbours6, gateway);
+    std::vector<std::size_t> lenders = qv::NameLenders(rows, gateway);
     CNameResolver& names = *state.services.names;
     {
         std::lock_guard<std::mutex> guard(state.listOrder);

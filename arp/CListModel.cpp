@@ -1,5 +1,8 @@
 #include "arp/CListModel.h"
 
+#include "arp/EntryStateText.h"
+#include "arp/NameSourceText.h"
+
 #include <algorithm>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -147,6 +150,17 @@ int CListModel::FindRow(const std::string& ip) const
         if (m_lines[m_shown[row]].text.strIp == ip)
             return static_cast<int>(row);
     return -1;
+}
+
+std::string CListModel::CellNote(int row, int column, const qv::Translate& translate) const
+{
+    if (row < 0 || row >= RowCount())
+        return std::string();
+    if (column == 1)
+        return qv::NameSourceText(Row(row).nameSource, translate);
+    if (column == 4)
+        return qv::EntryStateText(Row(row).entry, translate);
+    return std::string();
 }
 
 std::string CListModel::LineText(int row) const

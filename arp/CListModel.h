@@ -2,6 +2,7 @@
 
 #include "arp/AddressOrder.h"
 #include "arp/ArpRowText.h"
+#include "arp/Translate.h"
 #include "arp/ListText.h"
 
 #include <array>
@@ -67,6 +68,10 @@ public:
     int TotalCount() const { return static_cast<int>(m_lines.size()); }
     // The first row shown of ip, or -1.
     int FindRow(const std::string& ip) const;
+    // What a cell's value rests on, for its tip, in translate's language:
+    // where a name came from, what the system says of the entry beside its
+    // type; empty for the other cells.
+    std::string CellNote(int row, int column, const qv::Translate& translate) const;
     // A row's five cells, tab-separated, with a line end.
     std::string LineText(int row) const;
 

@@ -1,5 +1,7 @@
 #include "arp/CNeighbourWatcher.h"
 
+#include <algorithm>
+
 CNeighbourWatcher::CNeighbourWatcher(Options options)
     : m_options(std::move(options)), m_tracker(m_options.maxAddresses)
 {
@@ -19,25 +21,28 @@ void CNeighbourWatcher::ReadRoutes(qv::INeighbourSource& source)
     }
 }
 
-void CNeighbourWatcher::Observe(const qv::SeenNeighbour& entry, bool baseline,
+void CNeighbourWatcher::Observe(const qv::Neighbour& entry, bool baseline,
                                 std::vector<CChangeTracker::Event>& events)
 {
+    const int link = static_cast<int>(entry.ifindex);
+    CChangeTracker::Mac mac;
+    std::copy(entry.phys, entry.phys + mac.size(), mac.begin());
     // The route's next hop stays a router whatever its entry says.
-    if (entry.addr.IsV6() && (entry.addr != m_route6 || entry.link != m_route6Link))
-        m_tracker.SetRouter6(entry.addr, entry.link, entry.router);
+    if (entry.address.IsV6() && (entry.address != m_route6 || link != m_route6Link))
+        m_tracker.SetRouter6(entry.address, link, entry.router);
     if (baseline)
-        m_tracker.Baseline(entry.addr, entry.mac, entry.link);
+        m_tracker.Baseline(entry.address, mac, link);
     else
-        m_tracker.Observe(entry.addr, entry.mac, events, entry.link);
+        m_tracker.Observe(entry.address, mac, events, link);
 }
 
 bool CNeighbourWatcher::ReadTable(qv::INeighbourSource& source, bool baseline, const Sink& sink)
 {
-    std::vector<qv::SeenNeighbour> entries;
+    std::vector<qv::Neighbour> entries;
     if (!source.ReadTable(entries))
         return false;
     std::vector<CChangeTracker::Event> events;
-    for (const qv::SeenNeighbour& entry : entries)
+    for (const qv::Neighbour& entry : entries)
         Observe(entry, baseline, events);
     for (const CChangeTracker::Event& event : events)
         sink(event);
@@ -53,7 +58,7 @@ bool CNeighbourWatcher::Run(qv::INeighbourSource& source, const Sink& sink)
         m_options.ready();
     if (m_options.tick)
         m_options.tick();
-    std::vector<qv::SeenNeighbour> changed;
+    std::vector<qv::Neighbour> changed;
     std::vector<CChangeTracker::Event> events;
     for (;;) {
         bool routesChanged = false;
@@ -64,7 +69,7 @@ bool CNeighbourWatcher::Run(qv::INeighbourSource& source, const Sink& sink)
             return false;
         if (routesChanged)
             ReadRoutes(source);
-        for (const qv::SeenNeighbour& entry : changed)
+        for (const qv::Neighbour& entry : changed)
             Observe(entry, false, events);
         for (const CChangeTracker::Event& event : events)
             sink(event);

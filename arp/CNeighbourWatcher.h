@@ -43,7 +43,7 @@ public:
 private:
     bool ReadTable(qv::INeighbourSource& source, bool baseline, const Sink& sink);
     void ReadRoutes(qv::INeighbourSource& source);
-    void Observe(const qv::SeenNeighbour& entry, bool baseline, std::vector<CChangeTracker::Event>& events);
+    void Observe(const qv::Neighbour& entry, bool baseline, std::vector<CChangeTracker::Event>& events);
 
     Options m_options;
     CChangeTracker m_tracker;

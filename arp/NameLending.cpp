@@ -19,8 +19,7 @@ std::uint64_t MacKey(const std::uint8_t* mac, std::uint32_t length)
 
 } // namespace
 
-std::vector<std::size_t> NameLenders(const std::vector<MIB_IPNETROW>& ipv4,
-                                     const std::vector<Neighbour6>& ipv6, std::uint32_t gateway)
+std::vector<std::size_t> NameLenders(const std::vector<Neighbour>& rows, std::uint32_t gateway)
 {
     struct Owner
     {
@@ -28,22 +27,22 @@ std::vector<std::size_t> NameLenders(const std::vector<MIB_IPNETROW>& ipv4,
         std::size_t count;
     };
     std::unordered_map<std::uint64_t, Owner> owners;
-    for (std::size_t i = 0; i < ipv4.size(); ++i) {
-        const std::uint64_t key = MacKey(ipv4[i].bPhysAddr, ipv4[i].dwPhysAddrLen);
-        if (key == 0 || ipv4[i].dwType == MIB_IPNET_TYPE_INVALID)
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::uint64_t key = MacKey(rows[i].phys, rows[i].physLen);
+        if (rows[i].address.IsV6() || key == 0 || rows[i].type == MIB_IPNET_TYPE_INVALID)
             continue;
         ++owners.try_emplace(key, Owner{i, 0}).first->second.count;
     }
-    std::vector<std::size_t> lenders(ipv4.size() + ipv6.size(), kNoLender);
-    for (std::size_t i = 0; i < ipv6.size(); ++i) {
-        if (ipv6[i].router)
+    std::vector<std::size_t> lenders(rows.size(), kNoLender);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].address.IsV6() || rows[i].router)
             continue;
-        const auto owner = owners.find(MacKey(ipv6[i].phys, ipv6[i].physLen));
+        const auto owner = owners.find(MacKey(rows[i].phys, rows[i].physLen));
         if (owner == owners.end() || owner->second.count != 1)
             continue;
-        const MIB_IPNETROW& lender = ipv4[owner->second.row];
-        if (lender.dwIndex == ipv6[i].ifindex && lender.dwAddr != gateway)
-            lenders[ipv4.size() + i] = owner->second.row;
+        const Neighbour& lender = rows[owner->second.row];
+        if (lender.ifindex == rows[i].ifindex && lender.address.V4() != gateway)
+            lenders[i] = owner->second.row;
     }
     return lenders;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/Neighbour6.h"
-#include "platform/NetTypes.h"
+#include "platform/Neighbour.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,11 +11,10 @@ namespace qv {
 
 inline constexpr std::size_t kNoLender = std::numeric_limits<std::size_t>::max();
 
-// For each row of a list of ipv4 then ipv6, the row whose name it shows while
-// it has none of its own, or kNoLender. An IPv6 neighbour borrows from the one IPv4 row with its MAC on its
+// For each row of the table, the row whose name it shows while it has none
+// of its own, or kNoLender. An IPv6 neighbour borrows from the one IPv4 row with its MAC on its
 // link, when that MAC answers for no other IPv4 address. A router, the gateway and a host answering for many
 // (proxy ARP) lend nothing: their addresses are not one device's.
-std::vector<std::size_t> NameLenders(const std::vector<MIB_IPNETROW>& ipv4,
-                                     const std::vector<Neighbour6>& ipv6, std::uint32_t gateway);
+std::vector<std::size_t> NameLenders(const std::vector<Neighbour>& rows, std::uint32_t gateway);
 
 } // namespace qv

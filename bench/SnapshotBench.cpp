@@ -67,13 +67,13 @@ void BM_Format1000Rows(benchmark::State& state)
 {
     CVendorDatabase vendors;
     vendors.LoadVendorDatabase();
-    std::vector<MIB_IPNETROW> rows;
+    std::vector<qv::Neighbour> rows;
     for (int i = 0; i < 1000; ++i)
-        rows.push_back(
-            FakeNetworkServices::Row("10.0.0.1", {static_cast<std::uint8_t>(i), 0x1B, 0x21, 1, 2, 3}, 3));
+        rows.push_back(qv::NeighbourOf(
+            FakeNetworkServices::Row("10.0.0.1", {static_cast<std::uint8_t>(i), 0x1B, 0x21, 1, 2, 3}, 3)));
     for (auto _ : state)
-        for (const MIB_IPNETROW& row : rows)
-            benchmark::DoNotOptimize(qv::FormatArpRowNumeric(row, vendors));
+        for (const qv::Neighbour& row : rows)
+            benchmark::DoNotOptimize(qv::FormatNeighbour(row, vendors));
 }
 BENCHMARK(BM_Format1000Rows)->Unit(benchmark::kMillisecond);
 

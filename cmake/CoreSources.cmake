@@ -3,6 +3,7 @@
 set(QV_PORTABLE_CORE_SOURCES
   platform/AddressText.cpp
   platform/IpAddress.cpp
+  platform/Neighbour.cpp
   platform/INetworkServices.cpp
   platform/ReverseName.cpp
   platform/MdnsMessage.cpp
@@ -13,7 +14,6 @@ set(QV_PORTABLE_CORE_SOURCES
   arp/Translate.cpp
   arp/UiLanguage.cpp
   arp/ArpRowFormatter.cpp
-  arp/ArpSnapshot.cpp
   arp/CNameResolver.cpp
   arp/CListModel.cpp
   arp/ChangeNotice.cpp
@@ -21,6 +21,7 @@ set(QV_PORTABLE_CORE_SOURCES
   arp/ScanText.cpp
   arp/NameLending.cpp
   arp/NameSourceText.cpp
+  arp/EntryStateText.cpp
   arp/CArpRefresher.cpp
   arp/CChangeTracker.cpp
   arp/CNeighbourWatcher.cpp

@@ -34,6 +34,7 @@ add_library(quorvane_core STATIC
   platform/windows/BoundedFile.cpp
   platform/windows/FileLock.cpp
   platform/windows/TableNeighbourSource.cpp
+  platform/windows/NeighbourTable2.cpp
   platform/windows/ProgramPath.cpp
   platform/windows/WindowsNetworkServices.cpp
   ${QV_PORTABLE_CORE_SOURCES}

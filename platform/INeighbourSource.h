@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/IpAddress.h"
+#include "platform/Neighbour.h"
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -11,15 +11,6 @@
 class INetworkServices;
 
 namespace qv {
-
-// One neighbour with a link-layer address, as a watch of the table sees it.
-struct SeenNeighbour
-{
-    IpAddress addr;
-    int link = 0; // its interface
-    std::array<std::uint8_t, 6> mac{};
-    bool router = false; // the system flags it a router (IPv6)
-};
 
 // The default routes' next hops and the links they leave by; zero or empty
 // when there is none.
@@ -38,9 +29,9 @@ class INeighbourSource
 public:
     virtual ~INeighbourSource() = default;
 
-    // Every neighbour with a link-layer address now; false when the table
-    // cannot be read.
-    virtual bool ReadTable(std::vector<SeenNeighbour>& entries) = 0;
+    // Every neighbour resolved to a unicast link-layer address now; false
+    // when the table cannot be read.
+    virtual bool ReadTable(std::vector<Neighbour>& entries) = 0;
     virtual DefaultRoutes ReadRoutes() = 0;
 
     enum class Wait {
@@ -51,7 +42,7 @@ public:
         Failed
     };
     // Waits at most timeout; routesChanged says whether a route changed.
-    virtual Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<SeenNeighbour>& changed,
+    virtual Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<Neighbour>& changed,
                                 bool& routesChanged) = 0;
 
     // Ends the wait under way and every later one; safe from any thread.

@@ -10,12 +10,9 @@ namespace {
 // A table that grows between the size query and the fill is read again.
 constexpr int kFillAttempts = 4;
 
-} // namespace
-
-std::uint32_t INetworkServices::ReadIpv4Table(std::vector<MIB_IPNETROW>& rows)
+// The IPv4 table through the size query and the fill.
+std::uint32_t ReadIpv4Table(INetworkServices& net, std::vector<qv::Neighbour>& rows)
 {
-    INetworkServices& net = *this;
-    rows.clear();
     std::unique_ptr<std::uint8_t[]> block;
     std::uint32_t size = 0;
     std::uint32_t result = ERROR_GEN_FAILURE_CODE;
@@ -40,8 +37,34 @@ std::uint32_t INetworkServices::ReadIpv4Table(std::vector<MIB_IPNETROW>& rows)
     std::memcpy(&count, block.get(), sizeof count);
     // Never trust a count the block cannot hold.
     count = std::min<std::uint32_t>(count, (size - IpNetTableSize(0)) / sizeof(MIB_IPNETROW));
-    rows.resize(count);
-    if (count > 0)
-        std::memcpy(rows.data(), block.get() + IpNetTableSize(0), count * sizeof(MIB_IPNETROW));
+    rows.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MIB_IPNETROW row;
+        std::memcpy(&row, block.get() + IpNetTableSize(0) + i * sizeof row, sizeof row);
+        rows.push_back(qv::NeighbourOf(row));
+    }
+    return NO_ERROR_CODE;
+}
+
+} // namespace
+
+std::uint32_t INetworkServices::ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4, bool ipv6)
+{
+    rows.clear();
+    if (ipv4) {
+        const std::uint32_t result = ReadIpv4Table(*this, rows);
+        if (result != NO_ERROR_CODE && result != ERROR_NO_DATA_CODE) {
+            rows.clear();
+            return result;
+        }
+    }
+    if (ipv6) {
+        std::vector<qv::Neighbour> rows6;
+        if (!GetIpv6Neighbours(rows6)) {
+            rows.clear();
+            return ERROR_GEN_FAILURE_CODE;
+        }
+        rows.insert(rows.end(), rows6.begin(), rows6.end());
+    }
     return rows.empty() ? ERROR_NO_DATA_CODE : NO_ERROR_CODE;
 }

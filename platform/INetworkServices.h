@@ -2,7 +2,7 @@
 
 #include "platform/IpAddress.h"
 #include "platform/NameSource.h"
-#include "platform/Neighbour6.h"
+#include "platform/Neighbour.h"
 #include "platform/NetTypes.h"
 #include "platform/Sweep.h"
 
@@ -25,11 +25,12 @@ public:
     // table has grown; any other code is a failure.
     virtual std::uint32_t GetIpNetTable(MIB_IPNETTABLE* table, std::uint32_t* size, bool order) = 0;
 
-    // The whole IPv4 table in rows, in the system's order: NO_ERROR,
-    // ERROR_NO_DATA when it is empty, or a failure code. By default through
-    // GetIpNetTable's size query and fill; a system that can read it in one
-    // go does.
-    virtual std::uint32_t ReadIpv4Table(std::vector<MIB_IPNETROW>& rows);
+    // The neighbour table of the families asked for, IPv4 first, each in
+    // the system's order: NO_ERROR, ERROR_NO_DATA when it holds none, or a
+    // failure code (rows then empty). By default IPv4 through GetIpNetTable's
+    // size query and fill, then GetIpv6Neighbours; a system that can read
+    // both in one go does.
+    virtual std::uint32_t ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4 = true, bool ipv6 = true);
 
     // One ARP request for destIp from srcIp (both network order; srcIp 0 means
     // the route's own source). NO_ERROR with the MAC in mac[0..5], or a failure
@@ -71,9 +72,9 @@ public:
         return false;
     }
 
-    // The IPv6 neighbour table, in the kernel's order; false when it cannot
-    // be read. None by default.
-    virtual bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows)
+    // The IPv6 neighbour table for ReadNeighbours' default, in the system's
+    // order; false when it cannot be read. None by default.
+    virtual bool GetIpv6Neighbours(std::vector<qv::Neighbour>& rows)
     {
         rows.clear();
         return true;

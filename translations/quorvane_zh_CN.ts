@@ -192,6 +192,41 @@
     </message>
 </context>
 <context>
+    <name>EntryStateText</name>
+    <message>
+        <source>Being resolved</source>
+        <translation>正在解析</translation>
+    </message>
+    <message>
+        <source>Reachable: it answered lately</source>
+        <translation>可达：最近有应答</translation>
+    </message>
+    <message>
+        <source>Stale: not heard from lately, asked again when next used</source>
+        <translation>过期：最近无应答，下次使用时重新询问</translation>
+    </message>
+    <message>
+        <source>Being confirmed</source>
+        <translation>正在确认</translation>
+    </message>
+    <message>
+        <source>Did not answer</source>
+        <translation>未应答</translation>
+    </message>
+    <message>
+        <source>Static: never expires</source>
+        <translation>静态：永不过期</translation>
+    </message>
+    <message>
+        <source>Needs no resolution</source>
+        <translation>无需解析</translation>
+    </message>
+    <message>
+        <source>A router</source>
+        <translation>路由器</translation>
+    </message>
+</context>
+<context>
     <name>NameSourceText</name>
     <message>
         <source>Name from reverse DNS</source>

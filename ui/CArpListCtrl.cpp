@@ -165,11 +165,12 @@ bool CArpListCtrl::viewportEvent(QEvent* event)
         const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
         const bool cut =
             index.isValid() && fontMetrics().horizontalAdvance(text) + margin > visualRect(index).width();
-        // A changed address's line tells what it was before, a name where it came from.
+        // A changed address's line tells what it was before, a name where it came
+        // from, a type what the system says of the entry.
         QStringList tip;
         if (cut)
             tip << text;
-        for (const int role : {int(Qt::ToolTipRole), kNameSourceRole})
+        for (const int role : {int(Qt::ToolTipRole), kCellNoteRole})
             if (const QString more = index.data(role).toString(); !more.isEmpty())
                 tip << more;
         if (!tip.isEmpty())

@@ -41,7 +41,7 @@ public:
     void ReplaceRows(const QList<QStringList>& lines);
     // Every line of ipText shows name as its name, from source.
     void SetDnsName(const QString& ipText, const QString& name, qv::NameSource source);
-    static constexpr int kNameSourceRole = CListTableModel::kNameSourceRole;
+    static constexpr int kCellNoteRole = CListTableModel::kCellNoteRole;
 
     // As the export reads it: the rows the filter shows, in the list's order.
     int RowCount() const override { return m_model.RowCount(); }

@@ -1,6 +1,5 @@
 #include "ui/CListTableModel.h"
 
-#include "arp/NameSourceText.h"
 #include "ui/CUiTranslations.h"
 
 #include <QColor>
@@ -36,11 +35,8 @@ QVariant CListTableModel::data(const QModelIndex& index, int role) const
         if (const CListModel::Mark* mark = m_model.MarkOf(index.row()))
             return QString::fromStdString(mark->tip);
         return QVariant();
-    case kNameSourceRole:
-        if (index.column() == 1)
-            return QString::fromStdString(
-                qv::NameSourceText(m_model.Row(index.row()).nameSource, CUiTranslations::Translate));
-        return QVariant();
+    case kCellNoteRole:
+        return QString::fromStdString(m_model.CellNote(index.row(), index.column(), CUiTranslations::Translate));
     default:
         return QVariant();
     }

@@ -10,8 +10,8 @@ class CListTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    // A name cell's tip: where its name came from.
-    static constexpr int kNameSourceRole = Qt::UserRole + 1;
+    // What a cell's value rests on, for its tip (CListModel::CellNote).
+    static constexpr int kCellNoteRole = Qt::UserRole + 1;
 
     explicit CListTableModel(CListModel& model, QObject* parent = nullptr);
 

@@ -1,6 +1,5 @@
 #include "winui/CWinListView.h"
 
-#include "arp/NameSourceText.h"
 #include "platform/windows/WideText.h"
 #include "winui/CWinLanguage.h"
 
@@ -116,15 +115,15 @@ bool CWinListView::Notify(LPARAM lParam, LRESULT& result)
             CopyLine(::GetParent(m_list));
         return true;
     case LVN_GETINFOTIPW: {
-        // A changed address's line tells what it was before, a name where it came from.
+        // A changed address's line tells what it was before, a name where it
+        // came from, a type what the system says of the entry.
         auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(lParam);
         std::wstring text;
         if (const CListModel::Mark* mark = m_model.MarkOf(tip->iItem))
             text = Wide(mark->tip);
-        if (tip->iItem >= 0 && tip->iItem < m_model.RowCount())
-            if (const std::string source = qv::NameSourceText(m_model.Row(tip->iItem).nameSource, WinText);
-                !source.empty())
-                text += (text.empty() ? L"" : L"\n") + Wide(source);
+        for (const int column : {1, 4})
+            if (const std::string note = m_model.CellNote(tip->iItem, column, WinText); !note.empty())
+                text += (text.empty() ? L"" : L"\n") + Wide(note);
         ::lstrcpynW(tip->pszText, text.c_str(), tip->cchTextMax);
         return true;
     }

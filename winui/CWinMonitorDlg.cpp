@@ -12,7 +12,6 @@
 #include "arp/ChangeNotice.h"
 #include "arp/SaveTarget.h"
 #include "arp/ScanText.h"
-#include "arp/NameSourceText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/ColumnWidths.h"

@@ -56,14 +56,10 @@ public:
                       << "\n";
         }
         if (m_options.metrics) {
-            const auto rows = netlink::DumpIpv4Neighbours();
-            const auto rows6 = netlink::DumpIpv6Neighbours();
-            if (rows && rows6) {
+            if (const auto rows = netlink::DumpNeighbours()) {
                 CWatchMetrics::Neighbours byType;
-                for (const MIB_IPNETROW& row : *rows)
-                    ++byType[{"inet", TypeText(row.dwType)}];
-                for (const Neighbour6& row : *rows6)
-                    ++byType[{"inet6", TypeText(row.type)}];
+                for (const Neighbour& row : *rows)
+                    ++byType[{row.address.IsV6() ? "inet6" : "inet", TypeText(row.type)}];
                 m_metrics.SetNeighbours(std::move(byType));
             }
             m_metrics.SetResyncs(watcher.Resyncs());

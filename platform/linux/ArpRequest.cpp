@@ -269,66 +269,12 @@ Outcome RequestOverPacketSocket(int ifindex, std::uint32_t source, std::uint32_t
 
 namespace {
 
-const char* StateName(std::uint16_t state)
+// How a cached entry that is no answer is told.
+const char* CachedStateName(NeighbourState state)
 {
-    if (state & NUD_PERMANENT)
-        return "PERMANENT";
-    if (state & NUD_NOARP)
-        return "NOARP";
-    if (state & NUD_REACHABLE)
-        return "REACHABLE";
-    if (state & NUD_STALE)
-        return "STALE";
-    if (state & NUD_DELAY)
-        return "DELAY";
-    if (state & NUD_PROBE)
-        return "PROBE";
-    return "UNRESOLVED";
-}
-
-} // namespace
-
-namespace {
-
-// One neighbour entry of either family, as the fallback reads it.
-struct Cached
-{
-    IpAddress addr;
-    int ifindex = 0;
-    bool hasMac = false;
-    std::uint8_t mac[6] = {};
-    NeighDetail detail;
-};
-
-std::optional<std::vector<Cached>> ReadCache(bool v6)
-{
-    std::vector<Cached> found;
-    if (v6) {
-        const auto entries = netlink::DumpIpv6Neighbours();
-        if (!entries)
-            return std::nullopt;
-        for (const Neighbour6& entry : *entries) {
-            Cached& cached = found.emplace_back();
-            cached.addr = IpAddress(entry.addr, entry.ifindex);
-            cached.ifindex = static_cast<int>(entry.ifindex);
-            cached.hasMac = entry.physLen == 6;
-            std::memcpy(cached.mac, entry.phys, 6);
-            cached.detail = entry.detail;
-        }
-        return found;
-    }
-    const auto entries = netlink::DumpIpv4NeighbourEntries();
-    if (!entries)
-        return std::nullopt;
-    for (const netlink::NeighEntry& entry : *entries) {
-        Cached& cached = found.emplace_back();
-        cached.addr = entry.row.dwAddr;
-        cached.ifindex = static_cast<int>(entry.row.dwIndex);
-        cached.hasMac = entry.row.dwPhysAddrLen == 6;
-        std::memcpy(cached.mac, entry.row.bPhysAddr, 6);
-        cached.detail = entry.detail;
-    }
-    return found;
+    const char* name = StateName(state);
+    return state == NeighbourState::Incomplete || state == NeighbourState::Failed || *name == '\0' ? "UNRESOLVED"
+                                                                                                   : name;
 }
 
 } // namespace
@@ -373,19 +319,19 @@ Outcome RequestThroughKernel(int ifindex, const IpAddress& source, const IpAddre
     // no new confirmation will come); notes the first cached address and
     // state otherwise.
     const auto confirmed = [&](bool atStart) {
-        const auto entries = ReadCache(v6);
+        const auto entries = netlink::DumpNeighbours(v6 ? AF_INET6 : AF_INET);
         if (!entries)
             return false;
-        for (const Cached& entry : *entries) {
-            if (entry.addr != target || entry.ifindex != ifindex || !entry.hasMac)
+        for (const Neighbour& entry : *entries) {
+            if (entry.address != target || static_cast<int>(entry.ifindex) != ifindex || entry.physLen != 6)
                 continue;
             // The age is counted in clock ticks: allow one tick of rounding.
-            const auto age = std::chrono::milliseconds(static_cast<long long>(entry.detail.confirmedAgo) *
+            const auto age = std::chrono::milliseconds(static_cast<long long>(entry.confirmedAgo) *
                                                        1000 / ticksPerSecond);
             const auto tick = std::chrono::milliseconds(1000 / ticksPerSecond);
-            if ((entry.detail.state & NUD_REACHABLE) && entry.detail.haveCacheInfo &&
+            if (entry.state == NeighbourState::Reachable && entry.haveCacheInfo &&
                 (atStart || Clock::now() - age + tick >= began)) {
-                std::memcpy(mac, entry.mac, 6);
+                std::memcpy(mac, entry.phys, 6);
                 if (atStart && detail)
                     *detail = "confirmed by the kernel " +
                               std::to_string(std::chrono::duration_cast<std::chrono::seconds>(age).count()) +
@@ -393,7 +339,7 @@ Outcome RequestThroughKernel(int ifindex, const IpAddress& source, const IpAddre
                 return true;
             }
             if (cached.empty())
-                cached = "cached " + MacText(entry.mac) + ", " + StateName(entry.detail.state);
+                cached = "cached " + MacText(entry.phys) + ", " + CachedStateName(entry.state);
         }
         return false;
     };

@@ -36,31 +36,39 @@ std::uint32_t LinuxNetworkServices::GetIpNetTable(MIB_IPNETTABLE* table, std::ui
 {
     if (size == nullptr)
         return ERROR_INVALID_PARAMETER_CODE;
-    auto rows = qv::netlink::DumpIpv4Neighbours();
-    if (!rows)
+    const auto entries = qv::netlink::DumpNeighbours(AF_INET);
+    if (!entries)
         return ERROR_GEN_FAILURE_CODE;
-    if (rows->empty()) {
+    std::vector<MIB_IPNETROW> rows;
+    rows.reserve(entries->size());
+    for (const qv::Neighbour& entry : *entries)
+        rows.push_back(qv::IpNetRowOf(entry));
+    if (rows.empty()) {
         *size = 0;
         return ERROR_NO_DATA_CODE;
     }
-    const std::uint32_t needed = IpNetTableSize(rows->size());
+    const std::uint32_t needed = IpNetTableSize(rows.size());
     if (table == nullptr || *size < needed) {
         *size = needed;
         return ERROR_INSUFFICIENT_BUFFER_CODE;
     }
     if (order)
-        std::stable_sort(rows->begin(), rows->end(), [](const MIB_IPNETROW& a, const MIB_IPNETROW& b) {
+        std::stable_sort(rows.begin(), rows.end(), [](const MIB_IPNETROW& a, const MIB_IPNETROW& b) {
             return ntohl(a.dwAddr) < ntohl(b.dwAddr);
         });
-    table->dwNumEntries = static_cast<std::uint32_t>(rows->size());
-    std::memcpy(table->table, rows->data(), rows->size() * sizeof(MIB_IPNETROW));
+    table->dwNumEntries = static_cast<std::uint32_t>(rows.size());
+    std::memcpy(table->table, rows.data(), rows.size() * sizeof(MIB_IPNETROW));
     return NO_ERROR_CODE;
 }
 
-std::uint32_t LinuxNetworkServices::ReadIpv4Table(std::vector<MIB_IPNETROW>& rows)
+std::uint32_t LinuxNetworkServices::ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4, bool ipv6)
 {
-    // One dump: no size query that reads the whole table once more.
-    auto dumped = qv::netlink::DumpIpv4Neighbours();
+    // One dump for both families: no size query that reads the table once more.
+    if (!ipv4 && !ipv6) {
+        rows.clear();
+        return ERROR_NO_DATA_CODE;
+    }
+    auto dumped = qv::netlink::DumpNeighbours(ipv4 && ipv6 ? AF_UNSPEC : ipv4 ? AF_INET : AF_INET6);
     if (!dumped) {
         rows.clear();
         return ERROR_GEN_FAILURE_CODE;
@@ -148,15 +156,6 @@ INetworkServices::NameLookup LinuxNetworkServices::LookupName6(const std::uint8_
                                                                std::uint32_t scope, std::string& name)
 {
     return qv::ReverseName6(addr, scope, name);
-}
-
-bool LinuxNetworkServices::GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows)
-{
-    auto entries = qv::netlink::DumpIpv6Neighbours();
-    if (!entries)
-        return false;
-    rows = std::move(*entries);
-    return true;
 }
 
 std::string LinuxNetworkServices::GetLocalAddress()

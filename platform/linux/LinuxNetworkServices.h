@@ -18,12 +18,11 @@ public:
     static std::string DefaultHelperPath();
 
     std::uint32_t GetIpNetTable(MIB_IPNETTABLE* table, std::uint32_t* size, bool order) override;
-    std::uint32_t ReadIpv4Table(std::vector<MIB_IPNETROW>& rows) override;
+    std::uint32_t ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4, bool ipv6) override;
     std::uint32_t SendARP(std::uint32_t destIp, std::uint32_t srcIp, void* mac,
                           std::uint32_t* length) override;
     bool GetHostByAddr(std::uint32_t addr, std::string& name) override;
     NameLookup LookupName(std::uint32_t addr, std::string& name) override;
-    bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
     NameLookup LookupName6(const std::uint8_t (&addr)[16], std::uint32_t scope, std::string& name) override;
     void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
     {

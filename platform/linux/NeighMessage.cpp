@@ -20,23 +20,28 @@ std::uint32_t NeighStateToType(std::uint16_t state)
     return MIB_IPNET_TYPE_OTHER;
 }
 
-namespace {
-
-// What both families' entries hold.
-struct Parsed
+NeighbourState NeighStateOf(std::uint16_t state)
 {
-    ndmsg neigh;
-    std::uint8_t dst[16];
-    bool haveDst = false;
-    const std::uint8_t* lladdr = nullptr;
-    std::size_t lladdrLength = 0;
-    bool haveLladdr = false;
-    NeighDetail detail;
-};
+    if (state & NUD_PERMANENT)
+        return NeighbourState::Permanent;
+    if (state & NUD_NOARP)
+        return NeighbourState::NoArp;
+    if (state & NUD_REACHABLE)
+        return NeighbourState::Reachable;
+    if (state & NUD_STALE)
+        return NeighbourState::Stale;
+    if (state & NUD_DELAY)
+        return NeighbourState::Delay;
+    if (state & NUD_PROBE)
+        return NeighbourState::Probe;
+    if (state & NUD_INCOMPLETE)
+        return NeighbourState::Incomplete;
+    if (state & NUD_FAILED)
+        return NeighbourState::Failed;
+    return NeighbourState::Unknown;
+}
 
-// The message's header and attributes, for family with addresses of dstLength bytes.
-NeighParse ReadNeigh(const std::uint8_t* data, std::size_t length, std::uint8_t family, std::size_t dstLength,
-                     Parsed& found)
+NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, Neighbour& row, std::uint8_t family)
 {
     if (data == nullptr || length < NLMSG_HDRLEN)
         return NeighParse::Malformed;
@@ -50,10 +55,15 @@ NeighParse ReadNeigh(const std::uint8_t* data, std::size_t length, std::uint8_t 
     const std::size_t ndmAt = NLMSG_HDRLEN;
     if (messageEnd < ndmAt + sizeof(ndmsg))
         return NeighParse::Malformed;
-    std::memcpy(&found.neigh, data + ndmAt, sizeof found.neigh);
-    if (found.neigh.ndm_family != family)
+    ndmsg neigh;
+    std::memcpy(&neigh, data + ndmAt, sizeof neigh);
+    if ((neigh.ndm_family != AF_INET && neigh.ndm_family != AF_INET6) ||
+        (family != AF_UNSPEC && neigh.ndm_family != family))
         return NeighParse::Skip;
-    found.detail.state = found.neigh.ndm_state;
+    const std::size_t dstLength = neigh.ndm_family == AF_INET ? 4 : 16;
+    row = Neighbour{};
+    std::uint8_t dst[16] = {};
+    bool haveDst = false;
     for (std::size_t at = ndmAt + NLMSG_ALIGN(sizeof(ndmsg)); at < messageEnd;) {
         if (messageEnd - at < sizeof(rtattr))
             return NeighParse::Malformed;
@@ -67,20 +77,21 @@ NeighParse ReadNeigh(const std::uint8_t* data, std::size_t length, std::uint8_t 
         case NDA_DST:
             if (payloadLength != dstLength)
                 return NeighParse::Malformed;
-            std::memcpy(found.dst, payload, dstLength);
-            found.haveDst = true;
+            std::memcpy(dst, payload, dstLength);
+            haveDst = true;
             break;
         case NDA_LLADDR:
-            found.lladdr = payload;
-            found.lladdrLength = payloadLength;
-            found.haveLladdr = true;
+            row.physLen = static_cast<std::uint32_t>(payloadLength);
+            // Only an Ethernet-sized address is shown; any other length leaves zeros.
+            if (payloadLength == 6)
+                std::memcpy(row.phys, payload, 6);
             break;
         case NDA_CACHEINFO:
             if (payloadLength >= sizeof(nda_cacheinfo)) {
                 nda_cacheinfo info;
                 std::memcpy(&info, payload, sizeof info);
-                found.detail.haveCacheInfo = true;
-                found.detail.confirmedAgo = info.ndm_confirmed;
+                row.haveCacheInfo = true;
+                row.confirmedAgo = info.ndm_confirmed;
             }
             break;
         default:
@@ -88,56 +99,23 @@ NeighParse ReadNeigh(const std::uint8_t* data, std::size_t length, std::uint8_t 
         }
         at += RTA_ALIGN(attr.rta_len);
     }
-    return NeighParse::Row;
-}
-
-} // namespace
-
-NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, MIB_IPNETROW& row,
-                             NeighDetail* detail)
-{
-    Parsed found;
-    const NeighParse result = ReadNeigh(data, length, AF_INET, 4, found);
-    if (result != NeighParse::Row)
-        return result;
-    std::uint32_t dst = 0;
-    if (found.haveDst)
-        std::memcpy(&dst, found.dst, 4);
-    if (!found.haveDst || dst == 0)
-        return NeighParse::Skip;
-
-    std::memset(&row, 0, sizeof row);
-    row.dwIndex = static_cast<std::uint32_t>(found.neigh.ndm_ifindex);
-    row.dwAddr = dst;
-    row.dwType = NeighStateToType(found.neigh.ndm_state);
-    row.dwPhysAddrLen = found.haveLladdr ? static_cast<std::uint32_t>(found.lladdrLength) : 0;
-    // Only an Ethernet-sized address is shown; any other length leaves zeros.
-    if (found.haveLladdr && found.lladdrLength == 6)
-        std::memcpy(row.bPhysAddr, found.lladdr, 6);
-    if (detail)
-        *detail = found.detail;
-    return NeighParse::Row;
-}
-
-NeighParse ParseNeigh6Message(const std::uint8_t* data, std::size_t length, Neighbour6& row)
-{
-    Parsed found;
-    const NeighParse result = ReadNeigh(data, length, AF_INET6, 16, found);
-    if (result != NeighParse::Row)
-        return result;
     static const std::uint8_t unspecified[16] = {};
     // Multicast groups have entries of their own (NOARP), but no neighbour.
-    if (!found.haveDst || std::memcmp(found.dst, unspecified, 16) == 0 || found.dst[0] == 0xFF)
+    if (!haveDst || std::memcmp(dst, unspecified, dstLength) == 0 || (dstLength == 16 && dst[0] == 0xFF))
         return NeighParse::Skip;
-    row = Neighbour6{};
-    std::memcpy(row.addr, found.dst, 16);
-    row.ifindex = static_cast<std::uint32_t>(found.neigh.ndm_ifindex);
-    row.type = NeighStateToType(found.neigh.ndm_state);
-    row.router = (found.neigh.ndm_flags & NTF_ROUTER) != 0;
-    row.physLen = found.haveLladdr ? static_cast<std::uint32_t>(found.lladdrLength) : 0;
-    if (found.haveLladdr && found.lladdrLength == 6)
-        std::memcpy(row.phys, found.lladdr, 6);
-    row.detail = found.detail;
+    row.ifindex = static_cast<std::uint32_t>(neigh.ndm_ifindex);
+    if (dstLength == 4) {
+        std::uint32_t v4;
+        std::memcpy(&v4, dst, 4);
+        row.address = IpAddress(v4);
+    } else {
+        std::uint8_t v6[16];
+        std::memcpy(v6, dst, 16);
+        row.address = IpAddress(v6, row.ifindex);
+    }
+    row.type = NeighStateToType(neigh.ndm_state);
+    row.state = NeighStateOf(neigh.ndm_state);
+    row.router = (neigh.ndm_flags & NTF_ROUTER) != 0;
     return NeighParse::Row;
 }
 

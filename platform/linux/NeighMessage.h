@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Neighbour6.h"
+#include "platform/Neighbour.h"
 #include "platform/NetTypes.h"
 
 #include <cstddef>
@@ -10,22 +10,21 @@
 namespace qv {
 
 enum class NeighParse {
-    Row,      // an IPv4 neighbour entry, row filled
-    Skip,     // well-formed but not for the table (other family, no address, 0.0.0.0)
+    Row,      // a neighbour entry, row filled
+    Skip,     // well-formed but not for the table (another family, no address, 0.0.0.0,
+              // the unspecified IPv6 address, a multicast group)
     Malformed // cut short or inconsistent
 };
 
-// Neighbour state bits to the table's type number.
+// Neighbour state bits to the table's type number, and to the state.
 std::uint32_t NeighStateToType(std::uint16_t state);
+NeighbourState NeighStateOf(std::uint16_t state);
 
-// One netlink message (header included) of an RTM_NEWNEIGH dump to one row,
-// and its detail when asked for. Reads nothing outside data[0..length).
-NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, MIB_IPNETROW& row,
-                             NeighDetail* detail = nullptr);
-
-// The same for an AF_INET6 entry; Skip for other families, the unspecified
-// address and multicast groups.
-NeighParse ParseNeigh6Message(const std::uint8_t* data, std::size_t length, Neighbour6& row);
+// One netlink message (header included) of an RTM_NEWNEIGH dump or
+// announcement to one row, of either family (family AF_UNSPEC) or of the one
+// given (Skip for the other). Reads nothing outside data[0..length).
+NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, Neighbour& row,
+                             std::uint8_t family = 0);
 
 enum class DumpStatus {
     More, // the buffer ended before NLMSG_DONE

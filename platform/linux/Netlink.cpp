@@ -250,36 +250,22 @@ std::optional<std::vector<Entry>> DumpEntries(const DumpSource& source, Parse pa
 
 } // namespace
 
-std::optional<std::vector<NeighEntry>> DumpIpv4NeighbourEntries(const DumpSource& source)
+std::optional<std::vector<Neighbour>> DumpNeighbours(int family, const DumpSource& source)
 {
     const unsigned loopback = ::if_nametoindex("lo");
-    return DumpEntries<NeighEntry>(
-        source, [&](const std::uint8_t* data, std::size_t length, NeighEntry& entry) {
-            return ParseNeighMessage(data, length, entry.row, &entry.detail) == NeighParse::Row &&
-                   (loopback == 0 || entry.row.dwIndex != loopback);
-        });
+    auto entries = DumpEntries<Neighbour>(source, [&](const std::uint8_t* data, std::size_t length, Neighbour& entry) {
+        return ParseNeighMessage(data, length, entry, static_cast<std::uint8_t>(family)) == NeighParse::Row &&
+               (loopback == 0 || entry.ifindex != loopback);
+    });
+    if (entries)
+        std::stable_partition(entries->begin(), entries->end(),
+                              [](const Neighbour& entry) { return !entry.address.IsV6(); });
+    return entries;
 }
 
-std::optional<std::vector<Neighbour6>> DumpIpv6Neighbours(const DumpSource& source)
+std::optional<std::vector<Neighbour>> DumpNeighbours(int family)
 {
-    const unsigned loopback = ::if_nametoindex("lo");
-    return DumpEntries<Neighbour6>(source,
-                                   [&](const std::uint8_t* data, std::size_t length, Neighbour6& entry) {
-                                       return ParseNeigh6Message(data, length, entry) == NeighParse::Row &&
-                                              (loopback == 0 || entry.ifindex != loopback);
-                                   });
-}
-
-std::optional<std::vector<MIB_IPNETROW>> DumpIpv4Neighbours()
-{
-    auto entries = DumpIpv4NeighbourEntries();
-    if (!entries)
-        return std::nullopt;
-    std::vector<MIB_IPNETROW> rows;
-    rows.reserve(entries->size());
-    for (const NeighEntry& entry : *entries)
-        rows.push_back(entry.row);
-    return rows;
+    return DumpNeighbours(family, KernelNeighbourDump(family));
 }
 
 EventSocket::EventSocket(int receiveBuffer) : m_buffer(kReceiveBuffer)
@@ -307,9 +293,8 @@ EventSocket::~EventSocket()
 }
 
 EventSocket::Read
-EventSocket::Drain(const std::function<void(const NeighEntry& entry, bool deleted)>& onNeigh,
-                   const std::function<void()>& onRoute,
-                   const std::function<void(const Neighbour6& entry, bool deleted)>& onNeigh6)
+EventSocket::Drain(const std::function<void(const Neighbour& entry, bool deleted)>& onNeigh,
+                   const std::function<void()>& onRoute)
 {
     const unsigned loopback = ::if_nametoindex("lo");
     for (;;) {
@@ -353,14 +338,10 @@ EventSocket::Drain(const std::function<void(const NeighEntry& entry, bool delete
                     std::memcpy(copy.data(), &header, sizeof header);
                     data = copy.data();
                 }
-                NeighEntry entry;
-                Neighbour6 entry6;
-                if (ParseNeighMessage(data, length, entry.row, &entry.detail) == NeighParse::Row &&
-                    (loopback == 0 || entry.row.dwIndex != loopback))
+                Neighbour entry;
+                if (ParseNeighMessage(data, length, entry) == NeighParse::Row &&
+                    (loopback == 0 || entry.ifindex != loopback))
                     onNeigh(entry, deleted);
-                else if (onNeigh6 && ParseNeigh6Message(data, length, entry6) == NeighParse::Row &&
-                         (loopback == 0 || entry6.ifindex != loopback))
-                    onNeigh6(entry6, deleted);
             },
             interrupted);
     }

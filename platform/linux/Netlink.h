@@ -14,12 +14,6 @@
 
 namespace qv::netlink {
 
-struct NeighEntry
-{
-    MIB_IPNETROW row;
-    NeighDetail detail;
-};
-
 // The datagrams of one neighbour dump, in order, as the kernel sent them
 // for our request; false when the dump could not be read.
 using DumpSource = std::function<bool(std::vector<std::vector<std::uint8_t>>& datagrams)>;
@@ -27,17 +21,11 @@ using DumpSource = std::function<bool(std::vector<std::vector<std::uint8_t>>& da
 // The kernel over a netlink socket of its own, for one family.
 DumpSource KernelNeighbourDump(int family = AF_INET);
 
-// IPv4 neighbour table as the kernel dumps it, without 0.0.0.0 and loopback
-// rows; a dump the kernel flags as interrupted is read again. nullopt when
-// the dump cannot be read.
-std::optional<std::vector<NeighEntry>>
-DumpIpv4NeighbourEntries(const DumpSource& source = KernelNeighbourDump());
-std::optional<std::vector<MIB_IPNETROW>> DumpIpv4Neighbours();
-
-// The IPv6 neighbour table, without loopback entries; nullopt when it
-// cannot be read.
-std::optional<std::vector<Neighbour6>>
-DumpIpv6Neighbours(const DumpSource& source = KernelNeighbourDump(AF_INET6));
+// The neighbour table of family (AF_UNSPEC: both, IPv4 first) in one dump,
+// without loopback entries and what ParseNeighMessage skips; a dump the
+// kernel flags as interrupted is read again. nullopt when it cannot be read.
+std::optional<std::vector<Neighbour>> DumpNeighbours(int family = AF_UNSPEC);
+std::optional<std::vector<Neighbour>> DumpNeighbours(int family, const DumpSource& source);
 
 // A socket subscribed to the kernel's neighbour and route announcements. Open it before dumping the table, so
 // nothing falls between the dump and the first announcement.
@@ -58,12 +46,11 @@ public:
         Overrun, // the kernel dropped announcements (ENOBUFS): the table must be read again
         Error
     };
-    // Reads what is queued without waiting: onNeigh for each IPv4 neighbour
-    // announcement (deleted for RTM_DELNEIGH), onNeigh6 (when set) for each
-    // IPv6 one, onRoute for each route one.
-    Read Drain(const std::function<void(const NeighEntry& entry, bool deleted)>& onNeigh,
-               const std::function<void()>& onRoute,
-               const std::function<void(const Neighbour6& entry, bool deleted)>& onNeigh6 = nullptr);
+    // Reads what is queued without waiting: onNeigh for each neighbour
+    // announcement of either family (deleted for RTM_DELNEIGH), onRoute for
+    // each route one.
+    Read Drain(const std::function<void(const Neighbour& entry, bool deleted)>& onNeigh,
+               const std::function<void()>& onRoute);
 
 private:
     int m_fd = -1;

@@ -8,32 +8,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace {
-
-// An entry that names a link-layer address; INCOMPLETE and FAILED ones do not.
-bool Seen(const qv::netlink::NeighEntry& entry, qv::SeenNeighbour& seen)
-{
-    if (entry.row.dwPhysAddrLen != 6 || (entry.detail.state & (NUD_INCOMPLETE | NUD_FAILED)))
-        return false;
-    seen.addr = qv::IpAddress(entry.row.dwAddr);
-    seen.link = static_cast<int>(entry.row.dwIndex);
-    std::memcpy(seen.mac.data(), entry.row.bPhysAddr, 6);
-    return true;
-}
-
-bool Seen(const qv::Neighbour6& entry, qv::SeenNeighbour& seen)
-{
-    if (entry.physLen != 6 || entry.type == MIB_IPNET_TYPE_INVALID)
-        return false;
-    seen.addr = qv::IpAddress(entry.addr, entry.ifindex);
-    seen.link = static_cast<int>(entry.ifindex);
-    std::memcpy(seen.mac.data(), entry.phys, 6);
-    seen.router = entry.router;
-    return true;
-}
-
-} // namespace
-
 NetlinkNeighbourSource::NetlinkNeighbourSource(int receiveBuffer, int stopFd)
     : m_socket(receiveBuffer), m_stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), m_stopFd(stopFd)
 {
@@ -45,20 +19,14 @@ NetlinkNeighbourSource::~NetlinkNeighbourSource()
         ::close(m_stop);
 }
 
-bool NetlinkNeighbourSource::ReadTable(std::vector<qv::SeenNeighbour>& entries)
+bool NetlinkNeighbourSource::ReadTable(std::vector<qv::Neighbour>& entries)
 {
     entries.clear();
-    const auto entries4 = qv::netlink::DumpIpv4NeighbourEntries();
-    if (!entries4)
+    auto dumped = qv::netlink::DumpNeighbours();
+    if (!dumped)
         return false;
-    qv::SeenNeighbour seen;
-    for (const qv::netlink::NeighEntry& entry : *entries4)
-        if (Seen(entry, seen))
-            entries.push_back(seen);
-    if (const auto entries6 = qv::netlink::DumpIpv6Neighbours())
-        for (const qv::Neighbour6& entry : *entries6)
-            if (qv::SeenNeighbour seen6; Seen(entry, seen6))
-                entries.push_back(seen6);
+    entries = std::move(*dumped);
+    std::erase_if(entries, [](const qv::Neighbour& entry) { return !entry.Resolved(); });
     return true;
 }
 
@@ -77,7 +45,7 @@ qv::DefaultRoutes NetlinkNeighbourSource::ReadRoutes()
 }
 
 qv::INeighbourSource::Wait NetlinkNeighbourSource::WaitForChanges(std::chrono::milliseconds timeout,
-                                                                  std::vector<qv::SeenNeighbour>& changed,
+                                                                  std::vector<qv::Neighbour>& changed,
                                                                   bool& routesChanged)
 {
     changed.clear();
@@ -91,21 +59,17 @@ qv::INeighbourSource::Wait NetlinkNeighbourSource::WaitForChanges(std::chrono::m
     if (ready == 0)
         return Wait::Timeout;
     // An entry that goes is no change of address.
-    const auto onNeigh = [&](const qv::netlink::NeighEntry& entry, bool deleted) {
-        if (qv::SeenNeighbour seen; !deleted && Seen(entry, seen))
-            changed.push_back(seen);
-    };
-    const auto onNeigh6 = [&](const qv::Neighbour6& entry, bool deleted) {
-        if (qv::SeenNeighbour seen; !deleted && Seen(entry, seen))
-            changed.push_back(seen);
+    const auto onNeigh = [&](const qv::Neighbour& entry, bool deleted) {
+        if (!deleted && entry.Resolved())
+            changed.push_back(entry);
     };
     const auto onRoute = [&] { routesChanged = true; };
-    qv::netlink::EventSocket::Read read = m_socket.Drain(onNeigh, onRoute, onNeigh6);
+    qv::netlink::EventSocket::Read read = m_socket.Drain(onNeigh, onRoute);
     bool overrun = false;
     while (read == qv::netlink::EventSocket::Read::Overrun) {
         // What is still queued is older than the loss: it comes first.
         overrun = true;
-        read = m_socket.Drain(onNeigh, onRoute, onNeigh6);
+        read = m_socket.Drain(onNeigh, onRoute);
     }
     if (read == qv::netlink::EventSocket::Read::Error)
         return Wait::Failed;

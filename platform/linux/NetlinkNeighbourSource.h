@@ -15,9 +15,9 @@ public:
 
     bool Ok() const { return m_socket.Ok() && m_stop >= 0; }
 
-    bool ReadTable(std::vector<qv::SeenNeighbour>& entries) override;
+    bool ReadTable(std::vector<qv::Neighbour>& entries) override;
     qv::DefaultRoutes ReadRoutes() override;
-    Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<qv::SeenNeighbour>& changed,
+    Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<qv::Neighbour>& changed,
                         bool& routesChanged) override;
     void Stop() override;
 

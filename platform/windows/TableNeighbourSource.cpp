@@ -2,6 +2,7 @@
 
 #include "platform/AddressText.h"
 #include "platform/SocketApi.h"
+#include "platform/windows/NeighbourTable2.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,51 +29,23 @@ qv::DefaultRoutes TableNeighbourSource::ReadRoutes()
     return routes;
 }
 
-bool TableNeighbourSource::ReadTable(std::vector<qv::SeenNeighbour>& entries)
+bool TableNeighbourSource::ReadTable(std::vector<qv::Neighbour>& entries)
 {
     entries.clear();
-    return ReadFamily(AF_INET, entries) && ReadFamily(AF_INET6, entries);
-}
-
-bool TableNeighbourSource::ReadFamily(unsigned short family, std::vector<qv::SeenNeighbour>& entries)
-{
-    MIB_IPNET_TABLE2* table = nullptr;
-    const DWORD result = ::GetIpNetTable2(static_cast<ADDRESS_FAMILY>(family), &table);
-    if (family == AF_INET6 &&
-        (result == ERROR_NOT_SUPPORTED || result == ERROR_NOT_FOUND || result == ERROR_INVALID_FUNCTION))
-        return true; // no IPv6 here
-    if (result != NO_ERROR)
+    if (!qv::ReadNeighbourTable2(AF_INET, entries) || !qv::ReadNeighbourTable2(AF_INET6, entries))
         return false;
-    for (ULONG i = 0; i < table->NumEntries; ++i) {
-        const MIB_IPNET_ROW2& entry = table->Table[i];
-        if (entry.PhysicalAddressLength != 6 || entry.State == NlnsIncomplete ||
-            entry.State == NlnsUnreachable)
-            continue;
-        qv::SeenNeighbour seen;
-        std::memcpy(seen.mac.data(), entry.PhysicalAddress, 6);
-        if (std::all_of(seen.mac.begin(), seen.mac.end(), [](std::uint8_t b) { return b == 0; }))
-            continue; // not resolved, whatever its state says
-        // Broadcast and multicast entries are the system's own; told by the
-        // MAC's group bit, as x.y.z.255 is a host's address on a wider subnet.
-        if ((seen.mac[0] & 1) != 0)
-            continue;
-        seen.link = static_cast<int>(entry.InterfaceIndex);
-        if (entry.Address.si_family == AF_INET6) {
-            std::uint8_t bytes[16];
-            std::memcpy(bytes, &entry.Address.Ipv6.sin6_addr, 16);
-            seen.addr = qv::IpAddress(bytes, entry.InterfaceIndex);
-            seen.router = entry.IsRouter != 0;
-        } else {
-            seen.addr = qv::IpAddress(static_cast<std::uint32_t>(entry.Address.Ipv4.sin_addr.s_addr));
-        }
-        entries.push_back(seen);
-    }
-    ::FreeMibTable(table);
+    // Broadcast and multicast entries are the system's own, told by the MAC's
+    // group bit (x.y.z.255 may be a host on a wider subnet); zeros are not
+    // resolved, whatever the state says.
+    std::erase_if(entries, [](const qv::Neighbour& entry) {
+        return !entry.Resolved() || (entry.phys[0] & 1) != 0 ||
+               std::all_of(entry.phys, entry.phys + 6, [](std::uint8_t b) { return b == 0; });
+    });
     return true;
 }
 
 qv::INeighbourSource::Wait TableNeighbourSource::WaitForChanges(std::chrono::milliseconds timeout,
-                                                                std::vector<qv::SeenNeighbour>& changed,
+                                                                std::vector<qv::Neighbour>& changed,
                                                                 bool& routesChanged)
 {
     changed.clear();

@@ -17,15 +17,13 @@ public:
 
     bool Ok() const { return m_stop != nullptr; }
 
-    bool ReadTable(std::vector<qv::SeenNeighbour>& entries) override;
+    bool ReadTable(std::vector<qv::Neighbour>& entries) override;
     qv::DefaultRoutes ReadRoutes() override;
-    Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<qv::SeenNeighbour>& changed,
+    Wait WaitForChanges(std::chrono::milliseconds timeout, std::vector<qv::Neighbour>& changed,
                         bool& routesChanged) override;
     void Stop() override;
 
 private:
-    bool ReadFamily(unsigned short family, std::vector<qv::SeenNeighbour>& entries);
-
     INetworkServices& m_net;
     HANDLE m_stop;
 };

@@ -5,6 +5,7 @@
 #include "platform/LanNames.h"
 #include "platform/ReverseName.h"
 #include "platform/SocketApi.h"
+#include "platform/windows/NeighbourTable2.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,22 +18,6 @@
 
 namespace {
 
-std::uint32_t TypeOfState(NL_NEIGHBOR_STATE state)
-{
-    switch (state) {
-    case NlnsPermanent:
-        return MIB_IPNET_TYPE_STATIC;
-    case NlnsReachable:
-    case NlnsStale:
-    case NlnsDelay:
-    case NlnsProbe:
-        return MIB_IPNET_TYPE_DYNAMIC;
-    case NlnsIncomplete:
-    case NlnsUnreachable:
-        return MIB_IPNET_TYPE_INVALID;
-    default:
-        return MIB_IPNET_TYPE_OTHER;
-    }
 }
 
 // The adapters with their IPv4 addresses and gateways; null when none can be read.
@@ -123,36 +108,10 @@ INetworkServices::NameLookup WindowsNetworkServices::LookupName6(const std::uint
     return qv::ReverseName6(addr, scope, name);
 }
 
-bool WindowsNetworkServices::GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows)
+bool WindowsNetworkServices::GetIpv6Neighbours(std::vector<qv::Neighbour>& rows)
 {
     rows.clear();
-    MIB_IPNET_TABLE2* table = nullptr;
-    const DWORD result = ::GetIpNetTable2(AF_INET6, &table);
-    if (result == ERROR_NOT_SUPPORTED || result == ERROR_NOT_FOUND || result == ERROR_INVALID_FUNCTION)
-        return true; // no IPv6 table here (Wine has none): nothing to list
-    if (result != NO_ERROR)
-        return false;
-    static const std::uint8_t unspecified[16] = {};
-    static const std::uint8_t loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    for (ULONG i = 0; i < table->NumEntries; ++i) {
-        const MIB_IPNET_ROW2& entry = table->Table[i];
-        const auto* addr = reinterpret_cast<const std::uint8_t*>(&entry.Address.Ipv6.sin6_addr);
-        // Multicast groups and the loopback are no neighbours.
-        if (addr[0] == 0xFF || std::memcmp(addr, unspecified, 16) == 0 ||
-            std::memcmp(addr, loopback, 16) == 0)
-            continue;
-        qv::Neighbour6 row{};
-        std::memcpy(row.addr, addr, 16);
-        row.ifindex = entry.InterfaceIndex;
-        row.physLen = entry.PhysicalAddressLength;
-        if (entry.PhysicalAddressLength == 6)
-            std::memcpy(row.phys, entry.PhysicalAddress, 6);
-        row.type = TypeOfState(entry.State);
-        row.router = entry.IsRouter != 0;
-        rows.push_back(row);
-    }
-    ::FreeMibTable(table);
-    return true;
+    return qv::ReadNeighbourTable2(AF_INET6, rows);
 }
 
 std::uint32_t WindowsNetworkServices::QueryNeighbour6(const qv::IpAddress& target,

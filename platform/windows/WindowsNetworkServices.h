@@ -24,7 +24,7 @@ public:
     {
         qv::AskLanNames(questions, answer);
     }
-    bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override;
+    bool GetIpv6Neighbours(std::vector<qv::Neighbour>& rows) override;
     std::uint32_t QueryNeighbour6(const qv::IpAddress& target, const qv::IpAddress& source,
                                   std::uint8_t mac[6], std::string* detail) override;
     std::string GetLocalAddress() override;

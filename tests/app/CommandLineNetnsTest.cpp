@@ -196,7 +196,10 @@ TEST(CommandLineNetns, ListShowsIpv6NeighboursAfterIpv4OnesAndTheFamilyFlagsChoo
 {
     QV_REQUIRE_NETNS();
     const std::string peer = "ip -n " + qv::test::Env("QV_PEER_NETNS") + " ";
-    ASSERT_EQ(Shell("ip addr add fd99:1::1/64 dev h0 nodad && " + peer +
+    // The peer forwards: its advertisements say it is a router.
+    const std::string forwarding = "ip netns exec " + qv::test::Env("QV_PEER_NETNS") +
+                                   " sysctl -qw net.ipv6.conf.p0.forwarding=";
+    ASSERT_EQ(Shell(forwarding + "1 && ip addr add fd99:1::1/64 dev h0 nodad && " + peer +
                     "addr add fd99:1::2/64 dev p0 nodad && "
                     "ping -6 -c1 -W2 fd99:1::2 >/dev/null"),
               0);
@@ -218,8 +221,14 @@ TEST(CommandLineNetns, ListShowsIpv6NeighboursAfterIpv4OnesAndTheFamilyFlagsChoo
     EXPECT_EQ(out.find("fd99:"), std::string::npos);
     ASSERT_EQ(Shell(kBin + " --list -6 --json", &out), 0);
     EXPECT_NE(out.find(R"("ip":"fd99:1::2","name":"fd99:1::2")"), std::string::npos) << out;
-    EXPECT_NE(out.find(R"("interface":"h0","family":"inet6")"), std::string::npos) << out;
-    Shell("ip addr del fd99:1::1/64 dev h0; " + peer +
+    // The kernel's state and router flag come with it.
+    const std::size_t row = out.find(R"("ip":"fd99:1::2")");
+    ASSERT_NE(row, std::string::npos) << out;
+    EXPECT_NE(out.substr(row, out.find('}', row) - row)
+                  .find(R"("interface":"h0","family":"inet6","state":"reachable","router":true)"),
+              std::string::npos)
+        << out;
+    Shell(forwarding + "0; ip addr del fd99:1::1/64 dev h0; " + peer +
           "addr del fd99:1::2/64 dev p0; ip -6 neigh flush dev h0");
 }
 

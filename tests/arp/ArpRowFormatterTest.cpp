@@ -16,15 +16,14 @@ struct Formatter : ::testing::Test
         static const std::string text = qv::test::ReadFile(qv::test::DataDir() + "/vendors_small.xml");
         ASSERT_TRUE(vendors.LoadVendorDocument(text.c_str(), text.size()));
     }
+    ArpRowText Line(const MIB_IPNETROW& row) { return qv::FormatNeighbour(qv::NeighbourOf(row), vendors); }
 };
 
 TEST_F(Formatter, GivesTheFiveTextsInColumnOrder)
 {
-    net.names[qv::InetAddr("192.168.0.1")] = "gateway";
-    const auto text = qv::FormatArpRow(
-        FakeNetworkServices::Row("192.168.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, 3), vendors, net);
+    const auto text = Line(FakeNetworkServices::Row("192.168.0.1", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, 3));
     EXPECT_EQ(text.strIp, "192.168.0.1");
-    EXPECT_EQ(text.strDnsName, "gateway");
+    EXPECT_EQ(text.strDnsName, "192.168.0.1"); // until the resolver names it
     EXPECT_EQ(text.strMac, "00:1A:2B:3C:4D:5E");
     EXPECT_EQ(text.strVendor, "Ayecom Technology Co., Ltd.");
     EXPECT_EQ(text.strType, "Dynamic");
@@ -33,12 +32,12 @@ TEST_F(Formatter, GivesTheFiveTextsInColumnOrder)
 TEST_F(Formatter, UnknownVendorsAndNamesFallBack)
 {
     // An incomplete entry has no link-layer address: no owner of 00-00-00 for it.
-    auto zero = qv::FormatArpRow(FakeNetworkServices::Row("10.0.0.5", {}, 2), vendors, net);
+    auto zero = Line(FakeNetworkServices::Row("10.0.0.5", {}, 2));
     EXPECT_EQ(zero.strMac, "00:00:00:00:00:00");
     EXPECT_EQ(zero.strVendor, "N/A");
     // Nor for six zero bytes, which no device has.
     EXPECT_EQ(
-        qv::FormatArpRow(FakeNetworkServices::Row("10.0.0.6", {0, 0, 0, 0, 0, 0}, 3), vendors, net).strVendor,
+        Line(FakeNetworkServices::Row("10.0.0.6", {0, 0, 0, 0, 0, 0}, 3)).strVendor,
         "N/A");
     EXPECT_EQ(zero.strDnsName, "10.0.0.5");
     EXPECT_EQ(zero.strType, "Invalid");
@@ -47,7 +46,7 @@ TEST_F(Formatter, UnknownVendorsAndNamesFallBack)
         {{0x01, 0x00, 0x5E, 0x00, 0x00, 0xFB}, "Multicast"},
         {{0x00, 0x1B, 0x2B, 0x3C, 0x4D, 0x5E}, "N/A"}};
     for (const auto& [mac, text] : kinds)
-        EXPECT_EQ(qv::FormatArpRow(FakeNetworkServices::Row("224.0.0.251", mac, 1), vendors, net).strVendor,
+        EXPECT_EQ(Line(FakeNetworkServices::Row("224.0.0.251", mac, 1)).strVendor,
                   text);
 }
 
@@ -55,7 +54,7 @@ TEST_F(Formatter, ShowsSixBytesWhateverLengthTheRowDeclares)
 {
     auto row = FakeNetworkServices::Row("10.0.0.7", {0xAA, 0x00, 0x04, 0x01, 0x02, 0x03}, 4);
     row.dwPhysAddrLen = 4;
-    const auto text = qv::FormatArpRow(row, vendors, net);
+    const auto text = Line(row);
     EXPECT_EQ(text.strMac, "AA:00:04:01:02:03");
     EXPECT_EQ(text.strVendor, "DIGITAL EQUIPMENT CORPORATION");
     EXPECT_EQ(text.strType, "Static");

@@ -91,9 +91,9 @@ TEST_F(Refresher, TheNextPassReplacesTheLinesAndTheSameAddressTwiceGivesTwoLines
     EXPECT_EQ(sink->replaces, 2);
 
     // IPv6 neighbours follow the IPv4 ones in the same change.
-    qv::Neighbour6 six{};
-    six.addr[0] = 0xFD;
-    six.addr[15] = 0x02;
+    qv::Neighbour six;
+    const std::uint8_t fd02[16] = {0xFD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02};
+    six.address = qv::IpAddress(fd02, 0);
     six.physLen = 6;
     const std::uint8_t cisco[6] = {0x00, 0x00, 0x0C, 0xAA, 0xBB, 0x02};
     std::copy(cisco, cisco + 6, six.phys);
@@ -122,9 +122,10 @@ TEST_F(Refresher, AnIpv6NeighbourBorrowsTheNameOfItsDevicesOneIpv4AddressOnly)
     net->SetLanName("10.0.0.5", qv::NameSource::Netbios, "NAS");
     const auto six = [](std::uint8_t last, const std::vector<std::uint8_t>& mac, std::uint32_t ifindex,
                         bool router) {
-        qv::Neighbour6 n{};
-        n.addr[0] = 0xFD;
-        n.addr[15] = last;
+        std::uint8_t bytes[16] = {0xFD};
+        bytes[15] = last;
+        qv::Neighbour n;
+        n.address = qv::IpAddress(bytes, ifindex);
         n.ifindex = ifindex;
         n.physLen = 6;
         std::copy(mac.begin(), mac.end(), n.phys);

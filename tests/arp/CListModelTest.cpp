@@ -61,6 +61,25 @@ TEST(CListModel, ANameReachesEveryLineOfItsAddressAndMovesLinesOnlyWhenShownBy)
     EXPECT_EQ(model.LineText(0), "fd00::1\ta-router\t00:00:0C:01:02:03\tCisco\tDynamic\n");
 }
 
+// A name's tip says where it came from, a type's what the system says of
+// the entry; a line read back from text says neither.
+TEST(CListModel, TheNameAndTypeCellsTellWhatTheyRestOn)
+{
+    ArpRowText line{"fd00::1", "router.local", "00:00:0C:01:02:03", "Cisco", "Dynamic", qv::NameSource::Mdns};
+    line.entry.state = qv::NeighbourState::Stale;
+    line.entry.router = true;
+    CListModel model;
+    model.ReplaceRows({line, {"10.0.0.9", "10.0.0.9", "", "", "Other"}});
+    EXPECT_EQ(model.CellNote(0, 1, qv::Untranslated), "Name the device gives over multicast DNS");
+    EXPECT_EQ(model.CellNote(0, 4, qv::Untranslated),
+              "Stale: not heard from lately, asked again when next used\nA router");
+    for (const int column : {0, 2, 3})
+        EXPECT_EQ(model.CellNote(0, column, qv::Untranslated), "");
+    EXPECT_EQ(model.CellNote(1, 1, qv::Untranslated), "");
+    EXPECT_EQ(model.CellNote(1, 4, qv::Untranslated), "");
+    EXPECT_EQ(model.CellNote(2, 4, qv::Untranslated), "");
+}
+
 // Marks outlive passes; a gateway's stays red whatever comes after.
 TEST(CListModel, MarksOutlivePassesAndAGatewaysStaysRed)
 {

@@ -131,8 +131,8 @@ public:
 
     std::string GetLocalAddress() override { return localAddress; }
     std::string gatewayAddress;
-    std::vector<qv::Neighbour6> rows6;
-    bool GetIpv6Neighbours(std::vector<qv::Neighbour6>& rows) override
+    std::vector<qv::Neighbour> rows6;
+    bool GetIpv6Neighbours(std::vector<qv::Neighbour>& rows) override
     {
         std::lock_guard<std::mutex> guard(m_lock);
         rows = rows6;

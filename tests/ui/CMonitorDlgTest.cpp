@@ -177,7 +177,7 @@ TEST_F(MainWindow, ALateNameReplacesTheAddressWithoutAPassAndItsTipGivesItsSourc
         },
         10000));
     EXPECT_EQ(passSpy->count(), 1) << "the name waited for another pass";
-    EXPECT_EQ(nameOf3().data(CArpListCtrl::kNameSourceRole).toString(),
+    EXPECT_EQ(nameOf3().data(CArpListCtrl::kCellNoteRole).toString(),
               QStringLiteral("设备通过多播 DNS 给出的名称"));
     net->ReleaseResolver();
 }

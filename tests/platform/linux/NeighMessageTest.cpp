@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -52,58 +53,65 @@ struct Message
         return Attr(NDA_DST, {reinterpret_cast<const std::uint8_t*>(&a),
                               reinterpret_cast<const std::uint8_t*>(&a) + 4});
     }
-    qv::NeighParse Parse(MIB_IPNETROW& row) const
+    qv::NeighParse Parse(qv::Neighbour& row, std::uint8_t family = AF_UNSPEC) const
     {
-        return qv::ParseNeighMessage(bytes.data(), bytes.size(), row);
+        return qv::ParseNeighMessage(bytes.data(), bytes.size(), row, family);
     }
 };
 
 TEST(NeighMessage, ReadsAddressLinkAddressAndType)
 {
-    MIB_IPNETROW row;
+    qv::Neighbour row;
     Message m(AF_INET, NUD_STALE, 7);
     m.Dst("10.213.1.2").Attr(NDA_LLADDR, {0x02, 0x00, 0x0a, 0xd5, 0x01, 0x02}).Attr(NDA_PROBES, {1, 0, 0, 0});
     ASSERT_EQ(m.Parse(row), qv::NeighParse::Row);
-    EXPECT_EQ(qv::InetNtoa(row.dwAddr), "10.213.1.2");
-    EXPECT_EQ(row.dwIndex, 7u);
-    EXPECT_EQ(row.dwPhysAddrLen, 6u);
-    EXPECT_EQ(row.bPhysAddr[5], 0x02);
-    EXPECT_EQ(row.bPhysAddr[6], 0);
-    EXPECT_EQ(row.dwType, 3u);
+    EXPECT_EQ(row.address.Text(), "10.213.1.2");
+    EXPECT_EQ(row.ifindex, 7u);
+    EXPECT_EQ(row.physLen, 6u);
+    EXPECT_EQ(row.phys[5], 0x02);
+    EXPECT_EQ(row.phys[6], 0);
+    EXPECT_EQ(row.type, 3u);
+    EXPECT_EQ(row.state, qv::NeighbourState::Stale);
+    EXPECT_FALSE(row.router);
 }
 
-TEST(NeighMessage, StatesMapToTheFourTypeNumbers)
+TEST(NeighMessage, StatesMapToTheFourTypeNumbersAndKeepTheirName)
 {
-    const std::pair<std::uint16_t, std::uint32_t> cases[] = {
-        {NUD_PERMANENT, 4},  {NUD_REACHABLE, 3}, {NUD_STALE, 3}, {NUD_DELAY, 3}, {NUD_PROBE, 3},
-        {NUD_INCOMPLETE, 2}, {NUD_FAILED, 2},    {NUD_NOARP, 1}, {NUD_NONE, 1},  {0x4000, 1},
+    const std::tuple<std::uint16_t, std::uint32_t, const char*> cases[] = {
+        {NUD_PERMANENT, 4, "PERMANENT"},   {NUD_REACHABLE, 3, "REACHABLE"}, {NUD_STALE, 3, "STALE"},
+        {NUD_DELAY, 3, "DELAY"},           {NUD_PROBE, 3, "PROBE"},         {NUD_INCOMPLETE, 2, "INCOMPLETE"},
+        {NUD_FAILED, 2, "FAILED"},         {NUD_NOARP, 1, "NOARP"},         {NUD_NONE, 1, ""},
+        {0x4000, 1, ""},
     };
-    for (const auto& [state, type] : cases)
+    for (const auto& [state, type, name] : cases) {
         EXPECT_EQ(qv::NeighStateToType(state), type) << state;
+        EXPECT_STREQ(qv::StateName(qv::NeighStateOf(state)), name) << state;
+    }
 }
 
 TEST(NeighMessage, OddLinkAddressesLeaveZeroBytesAndTheirRealLength)
 {
-    MIB_IPNETROW row;
+    qv::Neighbour row;
     Message longAddr;
     longAddr.Dst("10.0.0.1").Attr(NDA_LLADDR, std::vector<std::uint8_t>(20, 0xAB));
     ASSERT_EQ(longAddr.Parse(row), qv::NeighParse::Row);
-    EXPECT_EQ(row.dwPhysAddrLen, 20u);
-    for (std::uint8_t b : row.bPhysAddr)
+    EXPECT_EQ(row.physLen, 20u);
+    for (std::uint8_t b : row.phys)
         EXPECT_EQ(b, 0);
 
     Message none(AF_INET, NUD_FAILED);
     none.Dst("10.0.0.9");
     ASSERT_EQ(none.Parse(row), qv::NeighParse::Row);
-    EXPECT_EQ(row.dwPhysAddrLen, 0u);
-    EXPECT_EQ(row.dwType, 2u);
+    EXPECT_EQ(row.physLen, 0u);
+    EXPECT_EQ(row.type, 2u);
 }
 
-TEST(NeighMessage, SkipsWhatIsNotAnIpv4Entry)
+TEST(NeighMessage, SkipsWhatIsNoNeighbourEntry)
 {
-    MIB_IPNETROW row;
-    Message v6(AF_INET6);
-    EXPECT_EQ(v6.Parse(row), qv::NeighParse::Skip);
+    qv::Neighbour row;
+    Message bridge(AF_BRIDGE);
+    bridge.Dst("10.0.0.1");
+    EXPECT_EQ(bridge.Parse(row), qv::NeighParse::Skip);
     Message noDst;
     noDst.Attr(NDA_LLADDR, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(noDst.Parse(row), qv::NeighParse::Skip);
@@ -117,7 +125,7 @@ TEST(NeighMessage, SkipsWhatIsNotAnIpv4Entry)
 
 TEST(NeighMessage, TruncatedOrInconsistentMessagesAreMalformed)
 {
-    MIB_IPNETROW row;
+    qv::Neighbour row;
     Message good;
     good.Dst("10.0.0.1").Attr(NDA_LLADDR, {1, 2, 3, 4, 5, 6});
     // Every cut of a good message is refused without reading past the cut.
@@ -198,16 +206,16 @@ TEST(NetlinkBuffer, AnInterruptedDumpIsReadAgainAndOneThatNeverSettlesFails)
             return true;
         };
     };
-    const auto entries = qv::netlink::DumpIpv4NeighbourEntries(source(3));
+    const auto entries = qv::netlink::DumpNeighbours(AF_INET, source(3));
     ASSERT_TRUE(entries.has_value());
     EXPECT_EQ(attempts, 3);
     ASSERT_EQ(entries->size(), 2u); // the last dump's rows only
-    EXPECT_EQ((*entries)[1].row.dwAddr, qv::InetAddr("10.0.0.2"));
-    EXPECT_TRUE((*entries)[1].detail.haveCacheInfo);
-    EXPECT_EQ((*entries)[1].detail.confirmedAgo, 7u);
-    EXPECT_EQ((*entries)[1].detail.state, NUD_REACHABLE);
+    EXPECT_EQ((*entries)[1].address, qv::IpAddress(qv::InetAddr("10.0.0.2")));
+    EXPECT_TRUE((*entries)[1].haveCacheInfo);
+    EXPECT_EQ((*entries)[1].confirmedAgo, 7u);
+    EXPECT_EQ((*entries)[1].state, qv::NeighbourState::Reachable);
     attempts = 0;
-    EXPECT_FALSE(qv::netlink::DumpIpv4NeighbourEntries(source(100)).has_value());
+    EXPECT_FALSE(qv::netlink::DumpNeighbours(AF_INET, source(100)).has_value());
     EXPECT_EQ(attempts, 5);
 }
 
@@ -225,26 +233,26 @@ TEST(NeighMessage, Ipv6EntriesKeepTheirAddressRouterFlagAndSkipGroups)
     Message router(AF_INET6, NUD_STALE, 5);
     router.Attr(NDA_DST, dst("fd99:1::2")).Attr(NDA_LLADDR, {0x00, 0x00, 0x0C, 0xAA, 0xBB, 0x02});
     reinterpret_cast<ndmsg*>(router.bytes.data() + NLMSG_HDRLEN)->ndm_flags = NTF_ROUTER;
-    qv::Neighbour6 row{};
-    ASSERT_EQ(qv::ParseNeigh6Message(router.bytes.data(), router.bytes.size(), row), qv::NeighParse::Row);
-    EXPECT_EQ(std::vector<std::uint8_t>(row.addr, row.addr + 16), dst("fd99:1::2"));
+    qv::Neighbour row;
+    ASSERT_EQ(router.Parse(row), qv::NeighParse::Row);
+    EXPECT_EQ(row.address.Text(), "fd99:1::2");
     EXPECT_EQ(row.ifindex, 5u);
     EXPECT_EQ(row.type, MIB_IPNET_TYPE_DYNAMIC);
+    EXPECT_EQ(row.state, qv::NeighbourState::Stale);
     EXPECT_TRUE(row.router);
     EXPECT_EQ(row.phys[5], 0x02);
 
     Message group(AF_INET6, NUD_NOARP);
     group.Attr(NDA_DST, dst("ff02::16"));
-    EXPECT_EQ(qv::ParseNeigh6Message(group.bytes.data(), group.bytes.size(), row), qv::NeighParse::Skip);
+    EXPECT_EQ(group.Parse(row), qv::NeighParse::Skip);
     Message shortDst(AF_INET6);
     shortDst.Attr(NDA_DST, {1, 2, 3, 4});
-    EXPECT_EQ(qv::ParseNeigh6Message(shortDst.bytes.data(), shortDst.bytes.size(), row),
-              qv::NeighParse::Malformed);
-    // Each family's parser leaves the other's entries alone.
-    MIB_IPNETROW v4{};
-    EXPECT_EQ(qv::ParseNeighMessage(router.bytes.data(), router.bytes.size(), v4), qv::NeighParse::Skip);
+    EXPECT_EQ(shortDst.Parse(row), qv::NeighParse::Malformed);
+    // A read of one family leaves the other's entries alone.
+    EXPECT_EQ(router.Parse(row, AF_INET), qv::NeighParse::Skip);
     const Message ipv4 = Message().Dst("10.0.0.1");
-    EXPECT_EQ(qv::ParseNeigh6Message(ipv4.bytes.data(), ipv4.bytes.size(), row), qv::NeighParse::Skip);
+    EXPECT_EQ(ipv4.Parse(row, AF_INET6), qv::NeighParse::Skip);
+    EXPECT_EQ(ipv4.Parse(row, AF_INET), qv::NeighParse::Row);
 }
 
 } // namespace
