@@ -139,10 +139,13 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
         return 1;
     }
     if (filter) {
-        std::erase_if(rows, [&](const Neighbour& row) { return !filter->keep(row.address, static_cast<int>(row.ifindex)); });
+        std::erase_if(rows, [&](const Neighbour& row) {
+            return !filter->keep(row.address, static_cast<int>(row.ifindex));
+        });
         rows.insert(rows.end(), filter->missing.begin(), filter->missing.end());
         // IPv4 first, as the kernel lists each family.
-        std::stable_partition(rows.begin(), rows.end(), [](const Neighbour& row) { return !row.address.IsV6(); });
+        std::stable_partition(rows.begin(), rows.end(),
+                              [](const Neighbour& row) { return !row.address.IsV6(); });
     }
     std::vector<IpAddress> addresses;
     addresses.reserve(rows.size());

@@ -33,8 +33,11 @@ std::string StateText(NeighbourState state, const Translate& translate)
 std::string EntryStateText(const Neighbour& entry, const Translate& translate)
 {
     std::string text = StateText(entry.state, translate);
-    if (entry.router)
-        text += (text.empty() ? "" : "\n") + translate("EntryStateText", "A router");
+    if (entry.router) {
+        if (!text.empty())
+            text += '\n';
+        text += translate("EntryStateText", "A router");
+    }
     return text;
 }
 

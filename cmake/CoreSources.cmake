@@ -27,6 +27,7 @@ set(QV_PORTABLE_CORE_SOURCES
   arp/CNeighbourWatcher.cpp
   arp/CWatchState.cpp
   arp/CSweeper.cpp
+  arp/CWindowScan.cpp
   arp/AddressOrder.cpp
   arp/ColumnWidths.cpp
   arp/ListText.cpp

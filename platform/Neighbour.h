@@ -29,12 +29,12 @@ struct Neighbour
 {
     IpAddress address;
     std::uint32_t ifindex = 0;
-    std::uint32_t physLen = 0;  // the link-layer address's length as the system gives it
-    std::uint8_t phys[8] = {};  // an Ethernet address's 6 bytes, zeros for any other length
-    std::uint32_t type = 0;     // MIB_IPNET_TYPE_*
+    std::uint32_t physLen = 0; // the link-layer address's length as the system gives it
+    std::uint8_t phys[8] = {}; // an Ethernet address's 6 bytes, zeros for any other length
+    std::uint32_t type = 0;    // MIB_IPNET_TYPE_*
     NeighbourState state = NeighbourState::Unknown;
-    bool router = false;        // the system flags it a router
-    bool haveCacheInfo = false; // confirmedAgo is known
+    bool router = false;            // the system flags it a router
+    bool haveCacheInfo = false;     // confirmedAgo is known
     std::uint32_t confirmedAgo = 0; // clock ticks (USER_HZ) since the last confirmation
 
     // Resolved to an Ethernet address: not still resolving, not failed.

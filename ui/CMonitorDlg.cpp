@@ -2,7 +2,6 @@
 
 #include "arp/ArpFailureText.h"
 #include "arp/ChangeNotice.h"
-#include "arp/ScanText.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/CNeighbourWatcher.h"
 #include "controls/CBannerStatic.h"
@@ -13,7 +12,7 @@
 #include "platform/AddressText.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CUiTranslations.h"
-#include "arp/CSweeper.h"
+#include "arp/CWindowScan.h"
 #include "ui/CArpListCtrl.h"
 #include "ui/CListSink.h"
 #include "ui/CWatchThread.h"
@@ -50,13 +49,6 @@ namespace {
 // A reverse lookup under way may finish first; closing never waits longer.
 constexpr std::chrono::milliseconds kWorkerStopBound{500};
 
-template <typename Control> Control* Tag(Control* control, int id, const char* name)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setProperty("controlId", id);
-    return control;
-}
-
 } // namespace
 
 CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
@@ -78,6 +70,7 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
     qv::InitResources();
     m_pNet = m_services.net;
     m_pQuery = new CManualQuery(m_pNet, this);
+    m_pScan = std::make_unique<CWindowScan>(*m_pNet, CUiTranslations::Translate);
     connect(m_pQuery, &CManualQuery::Answered, this, &CMonitorDlg::OnArpAnswer);
     m_xmlReader = std::make_shared<CVendorDatabase>();
     m_hIcon.addFile(QStringLiteral(":/quorvane/icon16.png"));
@@ -97,8 +90,7 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
 
 CMonitorDlg::~CMonitorDlg()
 {
-    if (m_pSweeper)
-        m_pSweeper->Stop(); // its callbacks post to this window
+    m_pScan->Stop(); // its hooks use the worker
     StopWatcher();
     // The worker must be off the list and the reader before they go.
     StopArpWorker();
@@ -107,81 +99,11 @@ CMonitorDlg::~CMonitorDlg()
 void CMonitorDlg::CreateControls()
 {
     setWindowTitle(QStringLiteral("Quorvane"));
-    const DialogUnits du(font());
-
-    m_list = Tag(new CArpListCtrl(this), IDC_ARP_LIST, "IDC_ARP_LIST");
-    m_list->setGeometry(du.ToPixels(7, 127, 408, 167));
-
-    m_banner = Tag(new CBannerStatic(this), IDC_BANNER, "IDC_BANNER");
-    m_banner->setPixmap(QPixmap(QStringLiteral(":/quorvane/banner.png")));
-    m_banner->setScaledContents(true);
-    m_banner->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_banner->setGeometry(du.ToPixels(7, 7, 408, 54));
-    m_banner->setEnabled(false);
-
-    m_linkProductName =
-        Tag(new CLinkStatic(QStringLiteral("Quorvane Pro"), this), IDC_PRODUCT_LINK, "IDC_PRODUCT_LINK");
-    m_linkProductName->setGeometry(du.ToPixels(155, 63, 112, 8));
-    m_linkProductName->setEnabled(false);
-    m_linkProductName->setVisible(false);
-
-    m_linkProductText = Tag(
-        new CLinkStatic(QStringLiteral("Watches every machine of your network, not just this one."), this),
-        IDC_PRODUCT_TEXT, "IDC_PRODUCT_TEXT");
-    m_linkProductText->setGeometry(du.ToPixels(14, 74, 336, 8));
-    m_linkProductText->setEnabled(false);
-    m_linkProductText->setVisible(false);
-
-    m_btnSendArp = Tag(new QPushButton(tr("Send ARP"), this), IDC_SEND_ARP, "IDC_SEND_ARP");
-    // Not a default button: Enter elsewhere ends the dialog instead of sending a request.
-    m_btnSendArp->setAutoDefault(false);
-    m_btnSendArp->setDefault(false);
-    m_btnSendArp->setGeometry(du.ToPixels(360, 90, 50, 14));
+    CMonitorControls::CreateControls(*this);
     connect(m_btnSendArp, &QPushButton::clicked, this, &CMonitorDlg::OnSendArp);
-
-    const auto label = [&](const QString& text, int x, int y, int w, int h) {
-        auto* l = new QLabel(text, this);
-        l->setTextFormat(Qt::PlainText);
-        l->setGeometry(du.ToPixels(x, y, w, h));
-        return l;
-    };
-    label(tr("Target IP:"), 181, 92, 72, 8)->setObjectName(QStringLiteral("labelTarget"));
-    m_ipTarget = Tag(new CColorIPAddressCtrl(this), IDC_TARGET_IP, "IDC_TARGET_IP");
-    m_ipTarget->setGeometry(du.ToPixels(255, 89, 100, 15));
-    label(tr("Source IP:"), 13, 92, 60, 8)->setObjectName(QStringLiteral("labelSource"));
-    m_ipSource = Tag(new CColorIPAddressCtrl(this), IDC_SOURCE_IP, "IDC_SOURCE_IP");
-    m_ipSource->setGeometry(du.ToPixels(75, 89, 100, 15));
-    label(tr("Returned MAC address:"), 14, 110, 81, 8)->setObjectName(QStringLiteral("labelMac"));
-    m_editReturnedMac = Tag(new QLineEdit(this), IDC_RETURNED_MAC, "IDC_RETURNED_MAC");
-    m_editReturnedMac->setGeometry(du.ToPixels(97, 108, 78, 14));
-    label(tr("Adapter vendor:"), 183, 111, 68, 8)->setObjectName(QStringLiteral("labelVendor"));
-    m_editAdapterVendor = Tag(new QLineEdit(this), IDC_ADAPTER_VENDOR, "IDC_ADAPTER_VENDOR");
-    m_editAdapterVendor->setGeometry(du.ToPixels(255, 108, 152, 14));
-
-    m_btnDownload = Tag(new QPushButton(QStringLiteral("Download Now!"), this), IDC_DOWNLOAD, "IDC_DOWNLOAD");
-    m_btnDownload->setAutoDefault(false);
-    m_btnDownload->setGeometry(du.ToPixels(354, 71, 56, 14));
-    m_btnDownload->setEnabled(false);
-    m_btnDownload->setVisible(false);
     connect(m_btnDownload, &QPushButton::clicked, this, &CMonitorDlg::OnDownloadNow);
-
-    CreateFilterControls();
-    SetTabOrderAndSize(du);
-    LayOut();
-}
-
-// Below the list: the filter, how many rows it shows, and what the marks mean.
-void CMonitorDlg::CreateFilterControls()
-{
-    m_editFilter = new QLineEdit(this);
-    m_editFilter->setObjectName(QStringLiteral("filter"));
-    m_editFilter->setPlaceholderText(tr("Filter (Ctrl+F)"));
-    m_editFilter->setClearButtonEnabled(true);
     m_editFilter->installEventFilter(this);
     connect(m_editFilter, &QLineEdit::textChanged, m_list, &CArpListCtrl::SetFilter);
-    m_labelFilterCount = new QLabel(this);
-    m_labelFilterCount->setObjectName(QStringLiteral("filterCount"));
-    m_labelFilterCount->setTextFormat(Qt::PlainText);
     connect(m_list, &CArpListCtrl::FilterApplied, this, [this](int shown, int total) {
         if (!m_strScanText.isEmpty())
             return; // the sweep's text stands there until the filter changes
@@ -190,13 +112,8 @@ void CMonitorDlg::CreateFilterControls()
     });
     connect(m_editFilter, &QLineEdit::textChanged, this, [this] { m_strScanText.clear(); });
     connect(m_list, &CArpListCtrl::ScanRequested, this, &CMonitorDlg::ToggleScan);
-    m_labelFilterCount->hide();
-    m_labelLegend = new QLabel(tr("Red: gateway MAC changed   Yellow: MAC changed"), this);
-    m_labelLegend->setObjectName(QStringLiteral("legend"));
-    m_labelLegend->setTextFormat(Qt::PlainText);
-    m_labelLegend->hide();
     connect(m_list, &CArpListCtrl::MarksChanged, m_labelLegend, &QLabel::setVisible);
-    connect(m_list, &CArpListCtrl::MarksChanged, this, &CMonitorDlg::LayOut);
+    connect(m_list, &CArpListCtrl::MarksChanged, this, [this] { LayOutControls(*this); });
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         m_editFilter->setFocus(Qt::ShortcutFocusReason);
@@ -204,55 +121,10 @@ void CMonitorDlg::CreateFilterControls()
     });
 }
 
-void CMonitorDlg::SetTabOrderAndSize(const DialogUnits& du)
-{
-    // Tab order is the template's order.
-    QWidget* order[] = {m_list,
-                        m_btnSendArp,
-                        m_ipTarget->Field(0),
-                        m_ipTarget->Field(1),
-                        m_ipTarget->Field(2),
-                        m_ipTarget->Field(3),
-                        m_ipSource->Field(0),
-                        m_ipSource->Field(1),
-                        m_ipSource->Field(2),
-                        m_ipSource->Field(3),
-                        m_editReturnedMac,
-                        m_editAdapterVendor,
-                        m_btnDownload,
-                        m_editFilter};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
-    for (QWidget* w : {static_cast<QWidget*>(m_banner), static_cast<QWidget*>(m_linkProductName),
-                       static_cast<QWidget*>(m_linkProductText)})
-        w->setFocusPolicy(Qt::NoFocus);
-
-    // Opens at the template's size; smaller down to the controls and three
-    // rows of the list, larger as the screen allows, the list taking the room.
-    const int rows = m_list->verticalHeader()->defaultSectionSize() * 3 +
-                     m_list->horizontalHeader()->sizeHint().height() + 2 * m_list->frameWidth();
-    setMinimumSize(du.X(422), du.Y(127 + 23) + rows);
-    resize(du.X(422), du.Y(317));
-}
-
-void CMonitorDlg::LayOut()
-{
-    const DialogUnits du(font());
-    const int listHeight = std::max(0, height() - du.Y(127) - du.Y(23));
-    m_list->setGeometry(du.X(7), du.Y(127), width() - du.X(14), listHeight);
-    const int strip = du.Y(127) + listHeight + du.Y(4);
-    m_editFilter->setGeometry(du.X(7), strip, du.X(120), du.Y(13));
-    // The count keeps its place; with no legend beside it, a sweep's longer text takes the row.
-    const bool legend = m_labelLegend->isVisibleTo(this);
-    m_labelFilterCount->setGeometry(du.X(131), strip + du.Y(2), legend ? du.X(70) : width() - du.X(138),
-                                    du.Y(9));
-    m_labelLegend->setGeometry(du.X(205), strip + du.Y(2), width() - du.X(212), du.Y(9));
-}
-
 void CMonitorDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    LayOut();
+    LayOutControls(*this);
 }
 
 bool CMonitorDlg::eventFilter(QObject* watched, QEvent* event)
@@ -347,63 +219,33 @@ void CMonitorDlg::OnNeighbourEvent(const CChangeTracker::Event& event)
 
 bool CMonitorDlg::Scanning() const
 {
-    return m_pSweeper && m_pSweeper->Running();
+    return m_pScan && m_pScan->Running();
 }
 
 void CMonitorDlg::ToggleScan()
 {
-    if (Scanning()) {
-        m_pSweeper->Stop();
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> guard(m_scanLock);
-        m_scan = {};
-    }
-    CSweeper::Options once;
+    CWindowScan::Hooks hooks;
     // Each station the kernel is resolving shows at the next pass, which comes at once.
-    once.answered = [this](std::uint32_t) { m_pWorkerThread->RefreshSoon(); };
-    // The sweep's thread leaves its figures here; the window reads them on its own.
-    once.progress = [this](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
-        {
-            std::lock_guard<std::mutex> guard(m_scanLock);
-            m_scan.asked = asked;
-            m_scan.total = total;
-            m_scan.answers = answers;
-        }
-        QMetaObject::invokeMethod(this, "TakeScanProgress", Qt::QueuedConnection);
+    hooks.answered = [this] { m_pWorkerThread->RefreshSoon(); };
+    // From the sweep's thread to the window's; dropped once the window is gone.
+    hooks.show = [this](std::string text, bool ended) {
+        QMetaObject::invokeMethod(
+            this, [this, text = QString::fromStdString(text), ended] { OnScanText(text, ended); },
+            Qt::QueuedConnection);
     };
-    once.finished = [this] {
-        const CSweeper::Last last = m_pSweeper->LastSweep();
-        {
-            std::lock_guard<std::mutex> guard(m_scanLock);
-            m_scan.ended = true;
-            m_scan.answers = static_cast<std::uint32_t>(last.answers);
-            m_scan.problem = last.problem;
-        }
-        QMetaObject::invokeMethod(this, "TakeScanProgress", Qt::QueuedConnection);
-    };
-    m_pSweeper = std::make_unique<CSweeper>(*m_pNet, std::move(once));
+    const std::string start = m_pScan->Toggle(std::move(hooks));
+    if (start.empty())
+        return;
     m_list->SetScanning(true);
     m_pTrayHandler->SetScanning(true);
-    ShowScanText(QString::fromStdString(qv::ScanStartText(CUiTranslations::Translate)));
-    m_pSweeper->Start();
+    ShowScanText(QString::fromStdString(start));
 }
 
-void CMonitorDlg::TakeScanProgress()
+void CMonitorDlg::OnScanText(const QString& text, bool ended)
 {
-    ScanProgress scan;
-    {
-        std::lock_guard<std::mutex> guard(m_scanLock);
-        scan = m_scan;
-    }
-    if (!scan.ended) {
-        ShowScanText(QString::fromStdString(
-            qv::ScanProgressText(scan.asked, scan.total, scan.answers, CUiTranslations::Translate)));
+    ShowScanText(text);
+    if (!ended)
         return;
-    }
-    ShowScanText(
-        QString::fromStdString(qv::ScanEndText(scan.answers, scan.problem, CUiTranslations::Translate)));
     m_list->SetScanning(false);
     m_pTrayHandler->SetScanning(false);
     m_pWorkerThread->RefreshSoon();
@@ -420,8 +262,7 @@ void CMonitorDlg::done(int result)
 {
     if (result == QDialog::Accepted)
         UpdateData(true);
-    if (m_pSweeper)
-        m_pSweeper->Stop();
+    m_pScan->Stop();
     StopArpWorker();
     StopWatcher();
     if (m_pTray)

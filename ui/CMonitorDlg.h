@@ -4,6 +4,7 @@
 #include "arp/CChangeTracker.h"
 #include "platform/INeighbourSource.h"
 #include "platform/INetworkServices.h"
+#include "ui/CMonitorControls.h"
 #include "ui/CTrayHandler.h"
 #include "oui/CVendorDatabase.h"
 
@@ -23,8 +24,7 @@
 
 class CArpListCtrl;
 class CWatchThread;
-class DialogUnits;
-class CSweeper;
+class CWindowScan;
 class CBannerStatic;
 class CColorIPAddressCtrl;
 class CLinkStatic;
@@ -47,28 +47,17 @@ struct MonitorServices
 };
 
 // The main window: the neighbour list, the manual ARP query and the tray.
-class CMonitorDlg : public QDialog
+class CMonitorDlg : public QDialog, public CMonitorControls
 {
     Q_OBJECT
 public:
     static constexpr int IDD_MAIN = 102;
-    static constexpr int IDC_ARP_LIST = 1000;
-    static constexpr int IDC_BANNER = 1001;
-    static constexpr int IDC_PRODUCT_LINK = 1002;
-    static constexpr int IDC_PRODUCT_TEXT = 1003;
-    static constexpr int IDC_SEND_ARP = 1004;
-    static constexpr int IDC_TARGET_IP = 1005;
-    static constexpr int IDC_SOURCE_IP = 1006;
-    static constexpr int IDC_RETURNED_MAC = 1007;
-    static constexpr int IDC_ADAPTER_VENDOR = 1008;
-    static constexpr int IDC_DOWNLOAD = 1009;
     static constexpr int ID_TRAY_ABOUT = CTrayHandler::ID_TRAY_ABOUT;
     static constexpr int ID_TRAY_EXIT = CTrayHandler::ID_TRAY_EXIT;
     static constexpr int ID_TRAY_SHOW = CTrayHandler::ID_TRAY_SHOW;
     static constexpr int ID_TRAY_SCAN = CTrayHandler::ID_TRAY_SCAN;
     // Sweeps the link off the UI thread, or stops the sweep under way.
     void ToggleScan();
-    Q_INVOKABLE void TakeScanProgress();
     bool Scanning() const;
 
     explicit CMonitorDlg(MonitorServices services = {}, QWidget* parent = nullptr);
@@ -113,32 +102,11 @@ public:
     std::unique_ptr<CArpRefresher> m_pWorkerThread;
     std::shared_ptr<CVendorDatabase> m_xmlReader;
     std::shared_ptr<INetworkServices> m_pNet;
-    std::unique_ptr<CSweeper> m_pSweeper;
-    // What the sweep's thread last told, read by the window's.
-    struct ScanProgress
-    {
-        std::uint32_t asked = 0, total = 0, answers = 0;
-        bool ended = false;
-        std::string problem;
-    };
-    ScanProgress m_scan;
-    std::mutex m_scanLock;
+    std::unique_ptr<CWindowScan> m_pScan;
     void ShowScanText(const QString& text);
+    void OnScanText(const QString& text, bool ended);
     QString m_strScanText; // the sweep's progress or outcome, where the filter count stands
     std::shared_ptr<CListSink> m_pSink;
-    CColorIPAddressCtrl* m_ipSource = nullptr;
-    CColorIPAddressCtrl* m_ipTarget = nullptr;
-    CLinkStatic* m_linkProductText = nullptr;
-    CLinkStatic* m_linkProductName = nullptr;
-    CBannerStatic* m_banner = nullptr;
-    CArpListCtrl* m_list = nullptr;
-    QPushButton* m_btnSendArp = nullptr;
-    QPushButton* m_btnDownload = nullptr;
-    QLineEdit* m_editReturnedMac = nullptr;
-    QLineEdit* m_editAdapterVendor = nullptr;
-    QLineEdit* m_editFilter = nullptr;
-    QLabel* m_labelFilterCount = nullptr;
-    QLabel* m_labelLegend = nullptr;
     QString m_strReturnedMac;
     QString m_strAdapterVendor;
     QIcon m_hIcon;
@@ -150,10 +118,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls' behaviour: what each one's input does.
     void CreateControls();
-    void CreateFilterControls();
-    void SetTabOrderAndSize(const DialogUnits& du);
-    void LayOut();
     void OnInitDialog();
     void StopArpWorker();
 

@@ -41,7 +41,8 @@ NeighbourState NeighStateOf(std::uint16_t state)
     return NeighbourState::Unknown;
 }
 
-NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, Neighbour& row, std::uint8_t family)
+NeighParse ParseNeighMessage(const std::uint8_t* data, std::size_t length, Neighbour& row,
+                             std::uint8_t family)
 {
     if (data == nullptr || length < NLMSG_HDRLEN)
         return NeighParse::Malformed;

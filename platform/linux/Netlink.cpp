@@ -253,7 +253,8 @@ std::optional<std::vector<Entry>> DumpEntries(const DumpSource& source, Parse pa
 std::optional<std::vector<Neighbour>> DumpNeighbours(int family, const DumpSource& source)
 {
     const unsigned loopback = ::if_nametoindex("lo");
-    auto entries = DumpEntries<Neighbour>(source, [&](const std::uint8_t* data, std::size_t length, Neighbour& entry) {
+    auto entries = DumpEntries<Neighbour>(source, [&](const std::uint8_t* data, std::size_t length,
+                                                      Neighbour& entry) {
         return ParseNeighMessage(data, length, entry, static_cast<std::uint8_t>(family)) == NeighParse::Row &&
                (loopback == 0 || entry.ifindex != loopback);
     });
@@ -292,9 +293,8 @@ EventSocket::~EventSocket()
         ::close(m_fd);
 }
 
-EventSocket::Read
-EventSocket::Drain(const std::function<void(const Neighbour& entry, bool deleted)>& onNeigh,
-                   const std::function<void()>& onRoute)
+EventSocket::Read EventSocket::Drain(const std::function<void(const Neighbour& entry, bool deleted)>& onNeigh,
+                                     const std::function<void()>& onRoute)
 {
     const unsigned loopback = ::if_nametoindex("lo");
     for (;;) {

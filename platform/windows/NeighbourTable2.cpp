@@ -67,7 +67,8 @@ bool ReadNeighbourTable2(unsigned short family, std::vector<Neighbour>& rows)
         if (entry.Address.si_family == AF_INET6) {
             std::uint8_t addr[16];
             std::memcpy(addr, &entry.Address.Ipv6.sin6_addr, 16);
-            if (addr[0] == 0xFF || std::memcmp(addr, unspecified, 16) == 0 || std::memcmp(addr, loopback, 16) == 0)
+            if (addr[0] == 0xFF || std::memcmp(addr, unspecified, 16) == 0 ||
+                std::memcmp(addr, loopback, 16) == 0)
                 continue;
             row.address = IpAddress(addr, entry.InterfaceIndex);
         } else {

@@ -18,8 +18,6 @@
 
 namespace {
 
-}
-
 // The adapters with their IPv4 addresses and gateways; null when none can be read.
 std::unique_ptr<std::uint8_t[]> Adapters()
 {
