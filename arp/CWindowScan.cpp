@@ -2,8 +2,8 @@
 
 #include "arp/ScanText.h"
 
-CWindowScan::CWindowScan(INetworkServices& net, qv::Translate translate)
-    : m_net(net), m_translate(std::move(translate))
+CWindowScan::CWindowScan(std::shared_ptr<INetworkServices> net, qv::Translate translate)
+    : m_net(std::move(net)), m_translate(std::move(translate))
 {
 }
 
@@ -25,8 +25,8 @@ void CWindowScan::Stop()
 
 std::string CWindowScan::Toggle(Hooks hooks)
 {
-    if (Running()) {
-        m_sweeper->Stop();
+    if (Running() || !m_net) {
+        Stop();
         return std::string();
     }
     // The sweeper is made before its thread starts, and the thread ends before it goes.
@@ -47,7 +47,7 @@ std::string CWindowScan::Toggle(Hooks hooks)
         shared->show(qv::ScanEndText(static_cast<std::uint32_t>(last.answers), last.problem, translate),
                      true);
     };
-    m_sweeper = std::make_unique<CSweeper>(m_net, std::move(once));
+    m_sweeper = std::make_unique<CSweeper>(*m_net, std::move(once));
     m_sweeper->Start();
     return qv::ScanStartText(translate);
 }

@@ -22,7 +22,7 @@ public:
         std::function<void()> answered; // a station answered: the list may read the table again
     };
 
-    CWindowScan(INetworkServices& net, qv::Translate translate);
+    CWindowScan(std::shared_ptr<INetworkServices> net, qv::Translate translate);
     ~CWindowScan();
     CWindowScan(const CWindowScan&) = delete;
     CWindowScan& operator=(const CWindowScan&) = delete;
@@ -34,7 +34,7 @@ public:
     bool Running() const;
 
 private:
-    INetworkServices& m_net;
+    std::shared_ptr<INetworkServices> m_net;
     const qv::Translate m_translate;
     std::unique_ptr<CSweeper> m_sweeper;
 };

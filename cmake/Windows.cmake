@@ -54,7 +54,7 @@ add_custom_command(OUTPUT ${QV_TS_TABLE}
   COMMAND ${QV_TS_TABLE_TOOL} ${QV_TS_TABLE} ${CMAKE_CURRENT_SOURCE_DIR}/translations/quorvane_zh_CN.ts
   DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/translations/quorvane_zh_CN.ts ${QV_TS_TABLE_TOOL}
   COMMENT "Compiling the Chinese catalogue into a table")
-set(QV_WINUI_SOURCES winui/CWinMonitorDlg.cpp winui/CWinLanguage.cpp winui/CWinAboutDlg.cpp winui/CPostingSink.cpp winui/CWinTrayIcon.cpp winui/CWinListView.cpp winui/SystemPrompts.cpp ${QV_TS_TABLE} winui/quorvane.rc)
+set(QV_WINUI_SOURCES winui/CWinMonitorDlg.cpp winui/CWinLanguage.cpp winui/CWinAboutDlg.cpp winui/CPostingSink.cpp winui/CWinTrayIcon.cpp winui/CWinListView.cpp winui/CWinManualQuery.cpp winui/CWinMonitorLayout.cpp winui/SystemPrompts.cpp ${QV_TS_TABLE} winui/quorvane.rc)
 add_executable(quorvane-window WIN32 winui/WindowMain.cpp ${QV_WINUI_SOURCES})
 target_compile_definitions(quorvane-window PRIVATE UNICODE _UNICODE)
 target_link_options(quorvane-window PRIVATE -municode)

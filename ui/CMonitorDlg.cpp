@@ -70,7 +70,7 @@ CMonitorDlg::CMonitorDlg(MonitorServices services, QWidget* parent)
     qv::InitResources();
     m_pNet = m_services.net;
     m_pQuery = new CManualQuery(m_pNet, this);
-    m_pScan = std::make_unique<CWindowScan>(*m_pNet, CUiTranslations::Translate);
+    m_pScan = std::make_unique<CWindowScan>(m_pNet, CUiTranslations::Translate);
     connect(m_pQuery, &CManualQuery::Answered, this, &CMonitorDlg::OnArpAnswer);
     m_xmlReader = std::make_shared<CVendorDatabase>();
     m_hIcon.addFile(QStringLiteral(":/quorvane/icon16.png"));

@@ -1,5 +1,9 @@
 #include "winui/CWinListView.h"
 
+#include "platform/AtomicFile.h"
+
+#include "arp/SaveTarget.h"
+
 #include "platform/windows/WideText.h"
 #include "winui/CWinLanguage.h"
 
@@ -151,4 +155,39 @@ void CWinListView::FitColumns()
     for (int column : {1, 3})
         if (ListView_GetColumnWidth(m_list, column) != widths[static_cast<std::size_t>(column)])
             ListView_SetColumnWidth(m_list, column, widths[static_cast<std::size_t>(column)]);
+}
+
+void CWinListView::Save(HWND owner, const ChooseSavePath& chooseSavePath, const AskUser& messageBox) const
+{
+    // The dialog's filters: each type's name and pattern, then an empty one.
+    std::wstring filters;
+    for (const qv::SaveType& type : qv::kSaveTypes)
+        filters += Wide(type.filter) + L'\0' + L"*." + Wide(type.extension) + L'\0';
+    int type = 1;
+    const std::wstring typed = chooseSavePath(owner, filters.c_str(), type);
+    if (typed.empty())
+        return;
+    const qv::SaveTarget target =
+        qv::ChooseSaveTarget(qv::Narrow(typed), static_cast<std::size_t>(std::max(type, 1) - 1));
+    const std::wstring chosen = Wide(target.path);
+    // The dialog asked about the name as typed: a name that gains its
+    // extension here is asked about again, under the name that is written.
+    if (target.extended) {
+        if (::GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            messageBox(owner,
+                       Wide(qv::Substitute(
+                                WinText("CArpListCtrl", "“%1” already exists. Do you want to replace it?"),
+                                {qv::Narrow(chosen)}))
+                           .c_str(),
+                       L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+    const std::string bytes = qv::kSaveTypes[target.type].write(m_model);
+    std::string reason;
+    if (!qv::WriteFileAtomically(qv::Narrow(chosen), bytes, reason))
+        messageBox(
+            owner,
+            Wide(qv::Substitute(WinText("CArpListCtrl", "Cannot save “%1”: %2"), {qv::Narrow(chosen), reason}))
+                .c_str(),
+            L"Quorvane", MB_OK | MB_ICONERROR);
 }

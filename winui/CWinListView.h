@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // The owner-data list view over the list model: it holds no text of its own
@@ -12,6 +13,12 @@
 class CWinListView
 {
 public:
+    // The save dialog: a path, or empty when cancelled; filter is the
+    // chosen type's 1-based index, in and out.
+    using ChooseSavePath = std::function<std::wstring(HWND owner, const wchar_t* filters, int& filter)>;
+    // A message box, as MessageBoxW shows one; the button pressed.
+    using AskUser = std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)>;
+
     explicit CWinListView(CListModel& model) : m_model(model) {}
 
     // The list view of a dialog; its columns from the model's layout.
@@ -35,6 +42,9 @@ public:
     // The notifications the list answers itself; false for the others.
     bool Notify(LPARAM lParam, LRESULT& result);
     void FitColumns();
+    // The whole list to a file the user chooses, in the type the name or
+    // the dialog says; a failure said in a message box.
+    void Save(HWND owner, const ChooseSavePath& chooseSavePath, const AskUser& messageBox) const;
 
 private:
     std::string SelectedIp() const;

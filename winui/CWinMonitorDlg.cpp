@@ -3,23 +3,19 @@
 #include "winui/CPostingSink.h"
 #include "winui/CWinAboutDlg.h"
 #include "winui/CWinLanguage.h"
+#include "winui/CWinMonitorLayout.h"
 #include "winui/CWinTrayIcon.h"
 #include "winui/DialogControls.h"
 #include "winui/SystemPrompts.h"
 
 #include "arp/AddressOrder.h"
-#include "arp/ArpFailureText.h"
 #include "arp/ChangeNotice.h"
-#include "arp/SaveTarget.h"
-#include "arp/ScanText.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "arp/ColumnWidths.h"
-#include "arp/CSweeper.h"
 #include "arp/ListText.h"
 #include "controls/LinkAddresses.h"
 #include "platform/AddressText.h"
-#include "platform/AtomicFile.h"
 #include "arp/CNeighbourWatcher.h"
 #include "platform/windows/WideText.h"
 #include "oui/OuiKey.h"
@@ -44,12 +40,6 @@ using qv::winui::FieldAddress;
 using qv::winui::SetFieldAddress;
 using qv::winui::SetText;
 
-struct ArpAnswer
-{
-    std::uint32_t result = 0;
-    std::uint8_t mac[8] = {};
-};
-
 } // namespace
 
 CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(services))
@@ -73,14 +63,11 @@ CWinMonitorDlg::CWinMonitorDlg(Services services) : m_services(std::move(service
 
 CWinMonitorDlg::~CWinMonitorDlg()
 {
-    if (m_sweeper)
-        m_sweeper->Stop(); // its callbacks use the refresher
+    m_scan.Stop(); // its hooks use the refresher
     if (m_watchSource)
         m_watchSource->Stop();
     if (m_watch.joinable())
         m_watch.join();
-    if (m_query.joinable())
-        m_query.join();
 }
 
 bool CWinMonitorDlg::IsMarked(const std::wstring& ip, bool* gateway) const
@@ -178,9 +165,9 @@ INT_PTR CWinMonitorDlg::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     case WM_GETMINMAXINFO: {
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (m_minimum.cx > 0) {
-            limits->ptMinTrackSize.x = m_minimum.cx;
-            limits->ptMinTrackSize.y = m_minimum.cy;
+        if (const SIZE minimum = m_layout.Minimum(); minimum.cx > 0) {
+            limits->ptMinTrackSize.x = minimum.cx;
+            limits->ptMinTrackSize.y = minimum.cy;
         }
         return TRUE;
     }
@@ -261,7 +248,7 @@ void CWinMonitorDlg::OnPosted(UINT message, WPARAM wParam, LPARAM lParam)
         return;
     }
     case WM_APP_ARP:
-        OnArpAnswer(lParam);
+        m_query.Answered(m_hWnd, lParam, *m_services.vendors);
         return;
     case WM_APP_SCAN: {
         const std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
@@ -309,14 +296,14 @@ INT_PTR CWinMonitorDlg::OnCommand(WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
     case IDC_SEND_ARP:
-        OnSendArp();
+        m_query.Send(m_hWnd, m_services.net);
         return TRUE;
     case IDOK: {
         // Enter in an address field sends; a monitor must not end on it.
         const HWND focus = ::GetFocus();
         if (::IsChild(::GetDlgItem(m_hWnd, IDC_TARGET_IP), focus) ||
             ::IsChild(::GetDlgItem(m_hWnd, IDC_SOURCE_IP), focus)) {
-            OnSendArp();
+            m_query.Send(m_hWnd, m_services.net);
             return TRUE;
         }
         Close();
@@ -339,7 +326,7 @@ INT_PTR CWinMonitorDlg::OnCommand(WPARAM wParam)
         }
         return TRUE;
     case ID_LIST_SAVE:
-        SaveList();
+        m_listView.Save(m_hWnd, m_services.chooseSavePath, m_services.messageBox);
         return TRUE;
     case ID_LIST_SCAN:
     case ID_TRAY_SCAN:
@@ -385,13 +372,7 @@ void CWinMonitorDlg::OnInitDialog()
     ::SendDlgItemMessageW(m_hWnd, IDC_FILTER, EM_SETCUEBANNER, TRUE,
                           reinterpret_cast<LPARAM>(Wide(WinText("CMonitorDlg", "Filter (Ctrl+F)")).c_str()));
 
-    // The list takes the room the window gains; it may shrink to three rows.
-    RECT frame;
-    ::GetWindowRect(m_hWnd, &frame);
-    RECT list;
-    ::GetWindowRect(m_list, &list);
-    const int rows = 3 * 18 + 24; // three rows and the heading
-    m_minimum = {frame.right - frame.left, frame.bottom - frame.top - (list.bottom - list.top) + rows};
+    m_layout.Measure(m_hWnd);
     Layout();
 
     SetFieldAddress(m_hWnd, IDC_SOURCE_IP, m_services.net->GetLocalAddress());
@@ -408,16 +389,7 @@ void CWinMonitorDlg::OnInitDialog()
     if (m_services.watch)
         StartWatch();
     // Opens centred on the screen it is on, as the Linux window does.
-    RECT window;
-    MONITORINFO screen{};
-    screen.cbSize = sizeof screen;
-    if (::GetWindowRect(m_hWnd, &window) &&
-        ::GetMonitorInfoW(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &screen)) {
-        const RECT& area = screen.rcWork;
-        ::SetWindowPos(m_hWnd, nullptr, (area.left + area.right - (window.right - window.left)) / 2,
-                       (area.top + area.bottom - (window.bottom - window.top)) / 2, 0, 0,
-                       SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    CWinMonitorLayout::Centre(m_hWnd);
 }
 
 void CWinMonitorDlg::ShowRows()
@@ -440,73 +412,8 @@ void CWinMonitorDlg::Layout()
 {
     if (m_list == nullptr)
         return;
-    // The template's places in dialog units, the list taking what the window gains.
-    const auto units = [this](int left, int top, int width, int height) {
-        RECT rect = {left, top, left + width, top + height};
-        ::MapDialogRect(m_hWnd, &rect);
-        return rect;
-    };
-    const auto place = [this](int id, const RECT& rect) {
-        ::SetWindowPos(::GetDlgItem(m_hWnd, id), nullptr, rect.left, rect.top, rect.right - rect.left,
-                       rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    };
-    RECT client;
-    ::GetClientRect(m_hWnd, &client);
-    const RECT fixed = units(7, 127, 0, 23); // the margin, the list's top, the room under it
-    const int margin = fixed.left;
-    const int listHeight = std::max<int>(0, client.bottom - fixed.bottom);
-    place(IDC_ARP_LIST, {margin, fixed.top, client.right - margin, fixed.top + listHeight});
-    const int strip = fixed.top + listHeight + units(0, 0, 0, 4).bottom;
-    const auto below = [&](int left, int top, int width, int height) {
-        RECT rect = units(left, top, width, height);
-        ::OffsetRect(&rect, 0, strip);
-        return rect;
-    };
-    place(IDC_FILTER, below(7, 0, 120, 13));
-    place(IDC_FILTER_COUNT, below(131, 2, 70, 9));
-    RECT legend = below(205, 2, 0, 9);
-    legend.right = client.right - margin;
-    place(IDC_LEGEND, legend);
+    m_layout.Place(m_hWnd);
     m_listView.FitColumns();
-}
-
-void CWinMonitorDlg::OnSendArp()
-{
-    if (m_query.joinable()) {
-        if (!::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_SEND_ARP)))
-            return; // one request at a time
-        m_query.join();
-    }
-    SetText(m_hWnd, IDC_RETURNED_MAC, "");
-    SetText(m_hWnd, IDC_ADAPTER_VENDOR, "");
-    ::SendDlgItemMessageW(m_hWnd, IDC_RETURNED_MAC, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(L""));
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SEND_ARP), FALSE);
-    const std::uint32_t target = FieldAddress(m_hWnd, IDC_TARGET_IP);
-    const std::uint32_t source = FieldAddress(m_hWnd, IDC_SOURCE_IP);
-    // SendARP blocks for seconds: off the window's thread.
-    m_query = std::thread([net = m_services.net, window = m_hWnd, target, source] {
-        auto* answer = new ArpAnswer;
-        std::uint32_t length = 6;
-        answer->result = net->SendARP(target, source, answer->mac, &length);
-        if (!::PostMessageW(window, WM_APP_ARP, 0, reinterpret_cast<LPARAM>(answer)))
-            delete answer;
-    });
-}
-
-void CWinMonitorDlg::OnArpAnswer(LPARAM lParam)
-{
-    std::unique_ptr<ArpAnswer> answer(reinterpret_cast<ArpAnswer*>(lParam));
-    ::EnableWindow(::GetDlgItem(m_hWnd, IDC_SEND_ARP), TRUE);
-    if (answer->result != NO_ERROR_CODE) {
-        // Why it failed, greyed where the MAC address would be: no text
-        // that a copy could take for an address.
-        ::SendDlgItemMessageW(
-            m_hWnd, IDC_RETURNED_MAC, EM_SETCUEBANNER, TRUE,
-            reinterpret_cast<LPARAM>(Wide(qv::ArpFailureText(answer->result, WinText)).c_str()));
-        return;
-    }
-    SetText(m_hWnd, IDC_RETURNED_MAC, qv::MakeMacText(answer->mac));
-    SetText(m_hWnd, IDC_ADAPTER_VENDOR, qv::VendorText(answer->mac, *m_services.vendors));
 }
 
 UINT CWinMonitorDlg::PopUp(int menuId, const POINT* at)
@@ -540,42 +447,6 @@ void CWinMonitorDlg::OnListMenu(int row, const POINT* at)
     m_menuIp = m_model.CellText(row, 0);
     if (const UINT chosen = PopUp(IDR_LIST_MENU, at))
         Handle(WM_COMMAND, chosen, 0);
-}
-
-void CWinMonitorDlg::SaveList()
-{
-    // The dialog's filters: each type's name and pattern, then an empty one.
-    std::wstring filters;
-    for (const qv::SaveType& type : qv::kSaveTypes)
-        filters += Wide(type.filter) + L'\0' + L"*." + Wide(type.extension) + L'\0';
-    int type = 1;
-    const std::wstring typed = m_services.chooseSavePath(m_hWnd, filters.c_str(), type);
-    if (typed.empty())
-        return;
-    const qv::SaveTarget target =
-        qv::ChooseSaveTarget(Narrow(typed), static_cast<std::size_t>(std::max(type, 1) - 1));
-    const std::wstring chosen = Wide(target.path);
-    // The dialog asked about the name as typed: a name that gains its
-    // extension here is asked about again, under the name that is written.
-    if (target.extended) {
-        if (::GetFileAttributesW(chosen.c_str()) != INVALID_FILE_ATTRIBUTES &&
-            m_services.messageBox(
-                m_hWnd,
-                Wide(
-                    qv::Substitute(WinText("CArpListCtrl", "“%1” already exists. Do you want to replace it?"),
-                                   {Narrow(chosen)}))
-                    .c_str(),
-                L"Quorvane", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
-            return;
-    }
-    const std::string bytes = qv::kSaveTypes[target.type].write(m_model);
-    std::string reason;
-    if (!qv::WriteFileAtomically(Narrow(chosen), bytes, reason))
-        m_services.messageBox(
-            m_hWnd,
-            Wide(qv::Substitute(WinText("CArpListCtrl", "Cannot save “%1”: %2"), {Narrow(chosen), reason}))
-                .c_str(),
-            L"Quorvane", MB_OK | MB_ICONERROR);
 }
 
 void CWinMonitorDlg::ToTray()
@@ -615,8 +486,7 @@ void CWinMonitorDlg::ShowAbout()
 
 void CWinMonitorDlg::Close()
 {
-    if (m_sweeper)
-        m_sweeper->Stop();
+    m_scan.Stop();
     m_tray.Remove();
     if (m_refresher)
         m_refresher->Stop(std::chrono::milliseconds(500));
@@ -625,37 +495,25 @@ void CWinMonitorDlg::Close()
 
 bool CWinMonitorDlg::Scanning() const
 {
-    return m_sweeper && m_sweeper->Running();
+    return m_scan.Running();
 }
 
 void CWinMonitorDlg::ToggleScan()
 {
-    if (Scanning()) {
-        m_sweeper->Stop();
-        return;
-    }
-    const HWND window = m_hWnd;
-    const auto post = [window](std::string text, bool end) {
-        auto* copy = new std::string(std::move(text));
-        if (!::PostMessageW(window, WM_APP_SCAN, end ? 1 : 0, reinterpret_cast<LPARAM>(copy)))
-            delete copy;
-    };
-    CSweeper::Options once;
+    CWindowScan::Hooks hooks;
     CArpRefresher* refresher = m_refresher.get();
     // SendARP fills the system's table: each station shows at the next pass, which comes at once.
-    once.answered = [refresher](std::uint32_t) {
+    hooks.answered = [refresher] {
         if (refresher)
             refresher->RefreshSoon();
     };
-    once.progress = [post](std::uint32_t asked, std::uint32_t total, std::uint32_t answers, int) {
-        post(qv::ScanProgressText(asked, total, answers, WinText), false);
+    hooks.show = [window = m_hWnd](std::string text, bool ended) {
+        auto* copy = new std::string(std::move(text));
+        if (!::PostMessageW(window, WM_APP_SCAN, ended ? 1 : 0, reinterpret_cast<LPARAM>(copy)))
+            delete copy;
     };
-    once.finished = [post, &sweeper = m_sweeper] {
-        const CSweeper::Last last = sweeper->LastSweep();
-        post(qv::ScanEndText(static_cast<std::uint32_t>(last.answers), last.problem, WinText), true);
-    };
-    m_sweeper = std::make_unique<CSweeper>(*m_services.net, std::move(once));
-    m_scanText = qv::ScanStartText(WinText);
-    ShowRows();
-    m_sweeper->Start();
+    if (std::string start = m_scan.Toggle(std::move(hooks)); !start.empty()) {
+        m_scanText = std::move(start);
+        ShowRows();
+    }
 }

@@ -2,9 +2,13 @@
 
 #include "arp/UiLanguage.h"
 #include "winui/CWinListView.h"
+#include "winui/CWinManualQuery.h"
+#include "winui/CWinMonitorLayout.h"
+#include "winui/CWinLanguage.h"
 #include "winui/CWinTrayIcon.h"
 
 #include "arp/CListModel.h"
+#include "arp/CWindowScan.h"
 #include "arp/CArpRefresher.h"
 #include "arp/CChangeTracker.h"
 #include "arp/ColumnWidths.h"
@@ -28,7 +32,6 @@
 
 // The main window on Windows' own controls: the neighbour list, the manual
 // ARP query and the tray icon, over the same core as the Linux window.
-class CSweeper;
 
 class CWinMonitorDlg
 {
@@ -39,7 +42,7 @@ public:
         std::shared_ptr<CVendorDatabase> vendors;
         // The save dialog: a path, or empty when cancelled; filter is the
         // chosen type's 1-based index, in and out.
-        std::function<std::wstring(HWND owner, const wchar_t* filters, int& filter)> chooseSavePath;
+        CWinListView::ChooseSavePath chooseSavePath;
         // A popup menu at a point of the screen; the chosen command, or 0.
         std::function<UINT(HWND owner, HMENU menu, POINT at)> trackMenu;
         // A modal dialog from a template, as DialogBoxParamW runs one.
@@ -47,7 +50,7 @@ public:
         // A web address opened in the user's browser.
         std::function<void(const char* address)> openLink;
         // A message box, as MessageBoxW shows one; the button pressed.
-        std::function<int(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type)> messageBox;
+        CWinListView::AskUser messageBox;
         // The window's language; by default the user's.
         std::optional<qv::UiLanguage> language;
         std::chrono::milliseconds period{15000};
@@ -90,13 +93,10 @@ private:
     void OnPosted(UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR OnCommand(WPARAM wParam);
     void OnInitDialog();
-    void OnSendArp();
-    void OnArpAnswer(LPARAM answer);
     // at: where on the screen; the pointer when null.
     UINT PopUp(int menuId, const POINT* at = nullptr);
     // The popup of the line at row (-1: none).
     void OnListMenu(int row, const POINT* at = nullptr);
-    void SaveList();
     void ToTray();
     void FromTray();
     void OnTrayMenu();
@@ -122,14 +122,14 @@ private:
     bool m_inTray = false;
     Services m_services;
     std::unique_ptr<CArpRefresher> m_refresher;
-    std::unique_ptr<CSweeper> m_sweeper;
+    CWindowScan m_scan{m_services.net, WinText};
     std::string m_scanText; // the sweep's progress or outcome, where the filter count stands
-    std::thread m_query;
+    CWinManualQuery m_query{WM_APP_ARP};
     std::thread m_watch;
     std::unique_ptr<qv::INeighbourSource> m_watchSource; // stopped to end the watch
     CListModel m_model;                                  // the list's lines, filter, order and marks
     CWinListView m_listView{m_model};
     std::string m_menuIp; // the line the list's popup was opened on
     CWinTrayIcon m_tray;  // in the notification area, for the tray or a notice
-    SIZE m_minimum{};     // the smallest frame that keeps every control and three rows
+    CWinMonitorLayout m_layout;
 };

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <windows.h>
+
+// Where the main window's controls go as it resizes: the template's places
+// in dialog units, the list taking the room the window gains, down to the
+// smallest frame that keeps every control and three rows.
+class CWinMonitorLayout
+{
+public:
+    // Takes the window's frame as the template made it.
+    void Measure(HWND dialog);
+    SIZE Minimum() const { return m_minimum; }
+    void Place(HWND dialog) const;
+    // Centred on the work area of the screen it is on.
+    static void Centre(HWND window);
+
+private:
+    SIZE m_minimum{};
+};
