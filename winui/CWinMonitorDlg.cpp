@@ -8,27 +8,18 @@
 #include "winui/DialogControls.h"
 #include "winui/SystemPrompts.h"
 
-#include "arp/AddressOrder.h"
 #include "arp/ChangeNotice.h"
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
-#include "arp/ColumnWidths.h"
-#include "arp/ListText.h"
-#include "controls/LinkAddresses.h"
 #include "platform/AddressText.h"
 #include "arp/CNeighbourWatcher.h"
 #include "platform/windows/WideText.h"
-#include "oui/OuiKey.h"
 #include "winui/resource.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 #include <shellapi.h>
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -36,7 +27,6 @@ namespace {
 
 using qv::Narrow;
 using qv::Wide;
-using qv::winui::FieldAddress;
 using qv::winui::SetFieldAddress;
 using qv::winui::SetText;
 
@@ -354,19 +344,7 @@ void CWinMonitorDlg::OnInitDialog()
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
-    // The banner fills its place in the template whatever the dialog font's size.
-    RECT banner = {7, 7, 7 + 408, 7 + 54};
-    ::MapDialogRect(m_hWnd, &banner);
-    const int width = banner.right - banner.left;
-    const int height = banner.bottom - banner.top;
-    if (HANDLE picture =
-            ::LoadImageW(m_instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, width, height, 0)) {
-        const HWND control = ::GetDlgItem(m_hWnd, IDC_BANNER);
-        ::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
-        ::SetWindowPos(control, nullptr, banner.left, banner.top, width, height,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
+    CWinMonitorLayout::FitBanner(m_hWnd, m_instance);
     m_list = ::GetDlgItem(m_hWnd, IDC_ARP_LIST);
     m_listView.Attach(m_list);
     ::SendDlgItemMessageW(m_hWnd, IDC_FILTER, EM_SETCUEBANNER, TRUE,

@@ -58,3 +58,18 @@ void CWinMonitorLayout::Centre(HWND window)
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
+
+void CWinMonitorLayout::FitBanner(HWND dialog, HINSTANCE instance)
+{
+    RECT banner = {7, 7, 7 + 408, 7 + 54};
+    ::MapDialogRect(dialog, &banner);
+    const int width = banner.right - banner.left;
+    const int height = banner.bottom - banner.top;
+    if (HANDLE picture =
+            ::LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, width, height, 0)) {
+        const HWND control = ::GetDlgItem(dialog, IDC_BANNER);
+        ::SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
+        ::SetWindowPos(control, nullptr, banner.left, banner.top, width, height,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}

@@ -12,6 +12,9 @@ public:
     void Measure(HWND dialog);
     SIZE Minimum() const { return m_minimum; }
     void Place(HWND dialog) const;
+    // The banner's picture at its place in the template, whatever the
+    // dialog font's size.
+    static void FitBanner(HWND dialog, HINSTANCE instance);
     // Centred on the work area of the screen it is on.
     static void Centre(HWND window);
 
