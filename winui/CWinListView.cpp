@@ -185,9 +185,9 @@ void CWinListView::Save(HWND owner, const ChooseSavePath& chooseSavePath, const 
     const std::string bytes = qv::kSaveTypes[target.type].write(m_model);
     std::string reason;
     if (!qv::WriteFileAtomically(qv::Narrow(chosen), bytes, reason))
-        messageBox(
-            owner,
-            Wide(qv::Substitute(WinText("CArpListCtrl", "Cannot save “%1”: %2"), {qv::Narrow(chosen), reason}))
-                .c_str(),
-            L"Quorvane", MB_OK | MB_ICONERROR);
+        messageBox(owner,
+                   Wide(qv::Substitute(WinText("CArpListCtrl", "Cannot save “%1”: %2"),
+                                       {qv::Narrow(chosen), reason}))
+                       .c_str(),
+                   L"Quorvane", MB_OK | MB_ICONERROR);
 }
