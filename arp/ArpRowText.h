@@ -16,7 +16,7 @@ struct ArpRowText
     std::string strVendor;
     std::string strType;
     qv::NameSource nameSource = qv::NameSource::None; // where strDnsName came from
-    qv::Neighbour entry{}; // empty for a line read back from text
+    qv::Neighbour entry{};                            // empty for a line read back from text
 
     bool operator==(const ArpRowText&) const = default;
 };

@@ -30,7 +30,8 @@ public:
     // failure code (rows then empty). By default IPv4 through GetIpNetTable's
     // size query and fill, then GetIpv6Neighbours; a system that can read
     // both in one go does.
-    virtual std::uint32_t ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4 = true, bool ipv6 = true);
+    virtual std::uint32_t ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4 = true,
+                                         bool ipv6 = true);
 
     // One ARP request for destIp from srcIp (both network order; srcIp 0 means
     // the route's own source). NO_ERROR with the MAC in mac[0..5], or a failure

@@ -36,7 +36,8 @@ QVariant CListTableModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(mark->tip);
         return QVariant();
     case kCellNoteRole:
-        return QString::fromStdString(m_model.CellNote(index.row(), index.column(), CUiTranslations::Translate));
+        return QString::fromStdString(
+            m_model.CellNote(index.row(), index.column(), CUiTranslations::Translate));
     default:
         return QVariant();
     }

@@ -273,8 +273,9 @@ namespace {
 const char* CachedStateName(NeighbourState state)
 {
     const char* name = StateName(state);
-    return state == NeighbourState::Incomplete || state == NeighbourState::Failed || *name == '\0' ? "UNRESOLVED"
-                                                                                                   : name;
+    return state == NeighbourState::Incomplete || state == NeighbourState::Failed || *name == '\0'
+               ? "UNRESOLVED"
+               : name;
 }
 
 } // namespace
@@ -326,8 +327,8 @@ Outcome RequestThroughKernel(int ifindex, const IpAddress& source, const IpAddre
             if (entry.address != target || static_cast<int>(entry.ifindex) != ifindex || entry.physLen != 6)
                 continue;
             // The age is counted in clock ticks: allow one tick of rounding.
-            const auto age = std::chrono::milliseconds(static_cast<long long>(entry.confirmedAgo) *
-                                                       1000 / ticksPerSecond);
+            const auto age =
+                std::chrono::milliseconds(static_cast<long long>(entry.confirmedAgo) * 1000 / ticksPerSecond);
             const auto tick = std::chrono::milliseconds(1000 / ticksPerSecond);
             if (entry.state == NeighbourState::Reachable && entry.haveCacheInfo &&
                 (atStart || Clock::now() - age + tick >= began)) {

@@ -197,8 +197,8 @@ TEST(CommandLineNetns, ListShowsIpv6NeighboursAfterIpv4OnesAndTheFamilyFlagsChoo
     QV_REQUIRE_NETNS();
     const std::string peer = "ip -n " + qv::test::Env("QV_PEER_NETNS") + " ";
     // The peer forwards: its advertisements say it is a router.
-    const std::string forwarding = "ip netns exec " + qv::test::Env("QV_PEER_NETNS") +
-                                   " sysctl -qw net.ipv6.conf.p0.forwarding=";
+    const std::string forwarding =
+        "ip netns exec " + qv::test::Env("QV_PEER_NETNS") + " sysctl -qw net.ipv6.conf.p0.forwarding=";
     ASSERT_EQ(Shell(forwarding + "1 && ip addr add fd99:1::1/64 dev h0 nodad && " + peer +
                     "addr add fd99:1::2/64 dev p0 nodad && "
                     "ping -6 -c1 -W2 fd99:1::2 >/dev/null"),

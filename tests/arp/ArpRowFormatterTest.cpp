@@ -36,9 +36,7 @@ TEST_F(Formatter, UnknownVendorsAndNamesFallBack)
     EXPECT_EQ(zero.strMac, "00:00:00:00:00:00");
     EXPECT_EQ(zero.strVendor, "N/A");
     // Nor for six zero bytes, which no device has.
-    EXPECT_EQ(
-        Line(FakeNetworkServices::Row("10.0.0.6", {0, 0, 0, 0, 0, 0}, 3)).strVendor,
-        "N/A");
+    EXPECT_EQ(Line(FakeNetworkServices::Row("10.0.0.6", {0, 0, 0, 0, 0, 0}, 3)).strVendor, "N/A");
     EXPECT_EQ(zero.strDnsName, "10.0.0.5");
     EXPECT_EQ(zero.strType, "Invalid");
     const std::pair<std::vector<std::uint8_t>, const char*> kinds[] = {
@@ -46,8 +44,7 @@ TEST_F(Formatter, UnknownVendorsAndNamesFallBack)
         {{0x01, 0x00, 0x5E, 0x00, 0x00, 0xFB}, "Multicast"},
         {{0x00, 0x1B, 0x2B, 0x3C, 0x4D, 0x5E}, "N/A"}};
     for (const auto& [mac, text] : kinds)
-        EXPECT_EQ(Line(FakeNetworkServices::Row("224.0.0.251", mac, 1)).strVendor,
-                  text);
+        EXPECT_EQ(Line(FakeNetworkServices::Row("224.0.0.251", mac, 1)).strVendor, text);
 }
 
 TEST_F(Formatter, ShowsSixBytesWhateverLengthTheRowDeclares)

@@ -78,9 +78,15 @@ TEST(NeighMessage, ReadsAddressLinkAddressAndType)
 TEST(NeighMessage, StatesMapToTheFourTypeNumbersAndKeepTheirName)
 {
     const std::tuple<std::uint16_t, std::uint32_t, const char*> cases[] = {
-        {NUD_PERMANENT, 4, "PERMANENT"},   {NUD_REACHABLE, 3, "REACHABLE"}, {NUD_STALE, 3, "STALE"},
-        {NUD_DELAY, 3, "DELAY"},           {NUD_PROBE, 3, "PROBE"},         {NUD_INCOMPLETE, 2, "INCOMPLETE"},
-        {NUD_FAILED, 2, "FAILED"},         {NUD_NOARP, 1, "NOARP"},         {NUD_NONE, 1, ""},
+        {NUD_PERMANENT, 4, "PERMANENT"},
+        {NUD_REACHABLE, 3, "REACHABLE"},
+        {NUD_STALE, 3, "STALE"},
+        {NUD_DELAY, 3, "DELAY"},
+        {NUD_PROBE, 3, "PROBE"},
+        {NUD_INCOMPLETE, 2, "INCOMPLETE"},
+        {NUD_FAILED, 2, "FAILED"},
+        {NUD_NOARP, 1, "NOARP"},
+        {NUD_NONE, 1, ""},
         {0x4000, 1, ""},
     };
     for (const auto& [state, type, name] : cases) {
