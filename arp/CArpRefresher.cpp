@@ -2,6 +2,7 @@
 
 #include "arp/ArpRowFormatter.h"
 #include "platform/AddressText.h"
+#include "platform/ThreadPriority.h"
 
 #include "arp/NameLending.h"
 
@@ -101,6 +102,7 @@ int RunPass(CArpRefresher::State& state)
 
 void ArpWorkerProc(std::shared_ptr<CArpRefresher::State> state)
 {
+    qv::LowerThreadPriority();
     for (;;) {
         if (state->Stopping())
             break;

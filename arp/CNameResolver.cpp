@@ -1,5 +1,7 @@
 #include "arp/CNameResolver.h"
 
+#include "platform/ThreadPriority.h"
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -112,6 +114,7 @@ Lookup AskDns(INetworkServices& net, const Job& job, std::string& name)
 // whatever comes in meanwhile goes with the next batch.
 void LanThread(std::shared_ptr<CNameResolver::State> state)
 {
+    qv::LowerThreadPriority();
     std::unique_lock<std::mutex> guard(state->lock);
     while (!state->stopping && !state->lanQueue.empty()) {
         const std::vector<Job> jobs(state->lanQueue.begin(), state->lanQueue.end());
@@ -131,6 +134,7 @@ void LanThread(std::shared_ptr<CNameResolver::State> state)
 
 void PoolThread(std::shared_ptr<CNameResolver::State> state)
 {
+    qv::LowerThreadPriority();
     std::unique_lock<std::mutex> guard(state->lock);
     for (;;) {
         ++state->waiting;

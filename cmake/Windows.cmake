@@ -36,6 +36,7 @@ add_library(quorvane_core STATIC
   platform/windows/TableNeighbourSource.cpp
   platform/windows/NeighbourTable2.cpp
   platform/windows/ProgramPath.cpp
+  platform/windows/ThreadPriority.cpp
   platform/windows/WindowsNetworkServices.cpp
   ${QV_PORTABLE_CORE_SOURCES}
 )

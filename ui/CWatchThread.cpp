@@ -1,5 +1,7 @@
 #include "ui/CWatchThread.h"
 
+#include "platform/ThreadPriority.h"
+
 #include "arp/CNeighbourWatcher.h"
 
 #include <mutex>
@@ -31,6 +33,7 @@ bool CWatchThread::Start()
     if (!m_pSource)
         return false;
     m_thread = std::thread([queue = m_pQueue, source = m_pSource.get()] {
+        qv::LowerThreadPriority();
         CNeighbourWatcher watcher;
         watcher.Run(*source, [&](const CChangeTracker::Event& event) {
             std::lock_guard<std::mutex> guard(queue->lock);

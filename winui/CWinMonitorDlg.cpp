@@ -12,6 +12,7 @@
 #include "arp/Translate.h"
 #include "arp/ArpRowFormatter.h"
 #include "platform/AddressText.h"
+#include "platform/ThreadPriority.h"
 #include "arp/CNeighbourWatcher.h"
 #include "platform/windows/WideText.h"
 #include "winui/resource.h"
@@ -74,6 +75,7 @@ void CWinMonitorDlg::StartWatch()
     if (!m_watchSource)
         return;
     m_watch = std::thread([source = m_watchSource.get(), window = m_hWnd] {
+        qv::LowerThreadPriority();
         CNeighbourWatcher watcher;
         watcher.Run(*source, [&](const CChangeTracker::Event& event) {
             if (event.kind == CChangeTracker::Kind::New)
