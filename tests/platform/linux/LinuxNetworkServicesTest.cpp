@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include <arpa/inet.h>
@@ -56,6 +57,26 @@ TEST(KernelTable, SnapshotHoldsWhatTheFixtureMadeWithTheirTypes)
     EXPECT_EQ(byIp["10.213.1.99"].dwType, 2u);
     EXPECT_EQ(byIp["10.213.1.99"].dwPhysAddrLen, 0u);
     EXPECT_EQ(Mac(byIp["10.213.1.99"].bPhysAddr), "00:00:00:00:00:00");
+
+    // The one dump of both families: the same rows, IPv4 first, each with the kernel's state.
+    std::vector<qv::Neighbour> entries;
+    ASSERT_EQ(net.ReadNeighbours(entries, true, true), NO_ERROR_CODE);
+    std::map<std::string, qv::Neighbour> byText;
+    bool ipv6Seen = false;
+    for (const qv::Neighbour& entry : entries) {
+        EXPECT_TRUE(entry.address.IsV6() || !ipv6Seen) << entry.address.Text();
+        ipv6Seen = ipv6Seen || entry.address.IsV6();
+        byText[entry.address.Text()] = entry;
+    }
+    for (const auto& [ip, row] : byIp) {
+        ASSERT_TRUE(byText.count(ip)) << ip;
+        const MIB_IPNETROW same = qv::IpNetRowOf(byText[ip]);
+        EXPECT_EQ(std::memcmp(&same, &row, sizeof row), 0) << ip;
+    }
+    EXPECT_EQ(byText["10.213.1.50"].state, qv::NeighbourState::Permanent);
+    EXPECT_EQ(byText["10.213.1.51"].state, qv::NeighbourState::Stale);
+    EXPECT_EQ(byText["10.213.1.52"].state, qv::NeighbourState::NoArp);
+    EXPECT_FALSE(byText["10.213.1.99"].Resolved());
 }
 
 TEST(KernelTable, AFillIntoABlockThatBecameTooSmallFails)
