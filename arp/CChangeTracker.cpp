@@ -145,15 +145,21 @@ void CChangeTracker::Unlink(const Station& station, const Mac& mac)
     auto it = m_byMac.find(mac);
     if (it == m_byMac.end())
         return;
-    it->second.erase(station);
+    std::erase(it->second, station);
     if (it->second.empty())
         m_byMac.erase(it);
+}
+
+void CChangeTracker::AddOwner(std::vector<Station>& owners, const Station& station)
+{
+    if (std::find(owners.begin(), owners.end(), station) == owners.end())
+        owners.push_back(station);
 }
 
 void CChangeTracker::Remember(const Station& station, const Mac& mac)
 {
     if (!station.addr.IsV6())
-        m_byMac[mac].insert(station);
+        AddOwner(m_byMac[mac], station);
 }
 
 void CChangeTracker::Baseline(const qv::IpAddress& addr, const Mac& mac, int ifindex)
@@ -243,11 +249,11 @@ void CChangeTracker::Observe(const qv::IpAddress& addr, const Mac& mac, std::vec
                         {Kind::Shared, m_gateway.addr, mac, gatewayBefore, other.addr, now, ifindex});
                     break;
                 }
-        } else if (owners.count(gatewayStation)) {
+        } else if (std::find(owners.begin(), owners.end(), gatewayStation) != owners.end()) {
             events.push_back({Kind::Shared, m_gateway.addr, mac, gatewayBefore, addr, now, ifindex});
         }
     }
-    owners.insert(station);
+    AddOwner(owners, station);
 }
 
 const CChangeTracker::History* CChangeTracker::Find(const qv::IpAddress& addr, int ifindex) const

@@ -135,6 +135,7 @@ private:
     bool TakeKeptAside(const Station& station, Entry& entry);
     void Unlink(const Station& station, const Mac& mac);
     void Remember(const Station& station, const Mac& mac);
+    static void AddOwner(std::vector<Station>& owners, const Station& station);
 
     struct MacHash
     {
@@ -153,6 +154,7 @@ private:
     std::unordered_map<Station, Entry, StationHash> m_entries;
     std::list<Station> m_byAge; // only stations that may be evicted
     std::vector<KeptAside> m_keptAside;
-    // Which IPv4 stations each MAC answers for now, to see one shared with the gateway.
-    std::unordered_map<Mac, std::unordered_set<Station, StationHash>, MacHash> m_byMac;
+    // Which IPv4 stations each MAC answers for now, to see one shared with the
+    // gateway; mostly one, so a vector rather than a set of its own each.
+    std::unordered_map<Mac, std::vector<Station>, MacHash> m_byMac;
 };

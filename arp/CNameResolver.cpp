@@ -71,7 +71,7 @@ struct CNameResolver::State : std::enable_shared_from_this<CNameResolver::State>
     std::condition_variable grow; // the grower's own, so it takes no wake-up meant for a pool thread
     mutable std::condition_variable idle;
     std::deque<Job> queue;    // reverse DNS, one lookup a pool thread
-    std::deque<Job> lanQueue; // the devices' own names, asked in batches
+    std::vector<INetworkServices::LanQuestion> lanQueue; // the devices' own names, asked in batches
     bool lanRunning = false;  // a thread asks the batches
     std::unordered_map<qv::IpAddress, Round, qv::IpAddress::Hasher> rounds; // queued or under way
     struct Known
@@ -117,15 +117,12 @@ void LanThread(std::shared_ptr<CNameResolver::State> state)
     qv::LowerThreadPriority();
     std::unique_lock<std::mutex> guard(state->lock);
     while (!state->stopping && !state->lanQueue.empty()) {
-        const std::vector<Job> jobs(state->lanQueue.begin(), state->lanQueue.end());
-        state->lanQueue.clear();
-        guard.unlock();
+        // Taken whole, not copied: a first pass queues two questions an address.
         std::vector<INetworkServices::LanQuestion> questions;
-        questions.reserve(jobs.size());
-        for (const Job& job : jobs)
-            questions.push_back({job.addr, job.source});
+        questions.swap(state->lanQueue);
+        guard.unlock();
         state->net->LookupLanNames(questions, [&](std::size_t i, Lookup found, const std::string& name) {
-            state->Complete(jobs[i], found, name);
+            state->Complete({questions[i].addr, questions[i].source}, found, name);
         });
         guard.lock();
     }
