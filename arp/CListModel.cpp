@@ -47,9 +47,15 @@ const std::string& CListModel::Cell(const Line& line, int column) const
     }
 }
 
+bool CListModel::AddressBefore(std::uint32_t line, const qv::AddressKey& key, const std::string& ip) const
+{
+    const Line& l = m_lines[line];
+    return l.key != key ? l.key < key : l.text.strIp < ip;
+}
+
 void CListModel::ReplaceRows(std::vector<ArpRowText> rows)
 {
-    m_linesOf.clear();
+    m_byAddress.clear();
     m_lines.clear();
     m_lines.shrink_to_fit();
     m_lines.reserve(rows.size());
@@ -58,10 +64,12 @@ void CListModel::ReplaceRows(std::vector<ArpRowText> rows)
         m_lines.push_back({std::move(row), key});
     }
     rows = std::vector<ArpRowText>();
-    // Only now: the lines no longer move.
-    m_linesOf.reserve(m_lines.size());
+    m_byAddress.resize(m_lines.size());
     for (std::size_t i = 0; i < m_lines.size(); ++i)
-        m_linesOf.emplace(m_lines[i].text.strIp, i);
+        m_byAddress[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(m_byAddress.begin(), m_byAddress.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return AddressBefore(a, m_lines[b].key, m_lines[b].text.strIp);
+    });
     Show();
 #ifdef __GLIBC__
     // The last pass's lines and the worker's copies of the table are free
@@ -72,11 +80,13 @@ void CListModel::ReplaceRows(std::vector<ArpRowText> rows)
 
 CListModel::Change CListModel::SetName(const std::string& ip, const std::string& name, qv::NameSource source)
 {
-    const auto [first, last] = m_linesOf.equal_range(ip);
+    const qv::AddressKey key = qv::AddressSortKey(ip);
+    auto it = std::lower_bound(m_byAddress.begin(), m_byAddress.end(), 0u,
+                               [&](std::uint32_t line, unsigned) { return AddressBefore(line, key, ip); });
     bool renamed = false;
     bool changed = false;
-    for (auto it = first; it != last; ++it) {
-        Line& line = m_lines[it->second];
+    for (; it != m_byAddress.end() && m_lines[*it].text.strIp == ip; ++it) {
+        Line& line = m_lines[*it];
         changed = changed || line.text.nameSource != source;
         line.text.nameSource = source;
         if (line.text.strDnsName == name)

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,8 +93,10 @@ private:
     void Show();
 
     std::vector<Line> m_lines;
-    // By ip, into m_lines' own texts: a line costs no copy of its address.
-    std::unordered_multimap<std::string_view, std::size_t> m_linesOf;
+    // The lines in their addresses' order, to find an address's lines: four
+    // bytes a line, where a map from its text cost over fifty.
+    std::vector<std::uint32_t> m_byAddress;
+    bool AddressBefore(std::uint32_t line, const qv::AddressKey& key, const std::string& ip) const;
     std::vector<std::size_t> m_shown;
     std::string m_filter;
     std::string m_foldedFilter;

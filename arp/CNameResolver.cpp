@@ -54,10 +54,10 @@ struct UnderWay
 struct Round
 {
     std::array<std::optional<Lookup>, 3> result; // by NameSource
+    std::uint8_t left = 0;                       // answers still to be handled
     // The names found, by source; most lookups find none, and a round
     // costs no empty strings then.
     std::vector<std::pair<NameSource, std::string>> names;
-    int left = 0; // answers still to be handled
 };
 
 } // namespace
@@ -70,9 +70,9 @@ struct CNameResolver::State : std::enable_shared_from_this<CNameResolver::State>
     std::condition_variable work;
     std::condition_variable grow; // the grower's own, so it takes no wake-up meant for a pool thread
     mutable std::condition_variable idle;
-    std::deque<Job> queue;    // reverse DNS, one lookup a pool thread
+    std::deque<Job> queue;                               // reverse DNS, one lookup a pool thread
     std::vector<INetworkServices::LanQuestion> lanQueue; // the devices' own names, asked in batches
-    bool lanRunning = false;  // a thread asks the batches
+    bool lanRunning = false;                             // a thread asks the batches
     std::unordered_map<qv::IpAddress, Round, qv::IpAddress::Hasher> rounds; // queued or under way
     struct Known
     {

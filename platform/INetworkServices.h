@@ -56,7 +56,7 @@ public:
     // The same, telling an answer that there is no name (NXDOMAIN) from no
     // answer at all (a timeout, SERVFAIL), after which a name learned before
     // still stands.
-    enum class NameLookup { Found, NoName, TryLater };
+    enum class NameLookup : std::uint8_t { Found, NoName, TryLater };
     virtual NameLookup LookupName(std::uint32_t addr, std::string& name)
     {
         return GetHostByAddr(addr, name) ? NameLookup::Found : NameLookup::NoName;
