@@ -227,11 +227,14 @@ void CMonitorDlg::ToggleScan()
     CWindowScan::Hooks hooks;
     // Each station the kernel is resolving shows at the next pass, which comes at once.
     hooks.answered = [this] { m_pWorkerThread->RefreshSoon(); };
-    // From the sweep's thread to the window's; dropped once the window is gone.
+    // From the sweep's thread to the window's, by name: a functor crossing
+    // threads looks like a race to TSan. The sweep ends before the window goes.
     hooks.show = [this](std::string text, bool ended) {
-        QMetaObject::invokeMethod(
-            this, [this, text = QString::fromStdString(text), ended] { OnScanText(text, ended); },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> guard(m_scanLock);
+            m_scanTexts.emplace_back(std::move(text), ended);
+        }
+        QMetaObject::invokeMethod(this, "TakeScanTexts", Qt::QueuedConnection);
     };
     const std::string start = m_pScan->Toggle(std::move(hooks));
     if (start.empty())
@@ -241,14 +244,21 @@ void CMonitorDlg::ToggleScan()
     ShowScanText(QString::fromStdString(start));
 }
 
-void CMonitorDlg::OnScanText(const QString& text, bool ended)
+void CMonitorDlg::TakeScanTexts()
 {
-    ShowScanText(text);
-    if (!ended)
-        return;
-    m_list->SetScanning(false);
-    m_pTrayHandler->SetScanning(false);
-    m_pWorkerThread->RefreshSoon();
+    std::deque<std::pair<std::string, bool>> texts;
+    {
+        std::lock_guard<std::mutex> guard(m_scanLock);
+        texts.swap(m_scanTexts);
+    }
+    for (const auto& [text, ended] : texts) {
+        ShowScanText(QString::fromStdString(text));
+        if (!ended)
+            continue;
+        m_list->SetScanning(false);
+        m_pTrayHandler->SetScanning(false);
+        m_pWorkerThread->RefreshSoon();
+    }
 }
 
 void CMonitorDlg::ShowScanText(const QString& text)

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,7 @@ public:
     // Sweeps the link off the UI thread, or stops the sweep under way.
     void ToggleScan();
     bool Scanning() const;
+    Q_INVOKABLE void TakeScanTexts();
 
     explicit CMonitorDlg(MonitorServices services = {}, QWidget* parent = nullptr);
     ~CMonitorDlg() override;
@@ -104,7 +106,8 @@ public:
     std::shared_ptr<INetworkServices> m_pNet;
     std::unique_ptr<CWindowScan> m_pScan;
     void ShowScanText(const QString& text);
-    void OnScanText(const QString& text, bool ended);
+    std::mutex m_scanLock;
+    std::deque<std::pair<std::string, bool>> m_scanTexts; // from the sweep's thread: text, ended
     QString m_strScanText; // the sweep's progress or outcome, where the filter count stands
     std::shared_ptr<CListSink> m_pSink;
     QString m_strReturnedMac;

@@ -106,6 +106,20 @@ INetworkServices::NameLookup WindowsNetworkServices::LookupName6(const std::uint
     return qv::ReverseName6(addr, scope, name);
 }
 
+std::uint32_t WindowsNetworkServices::ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4, bool ipv6)
+{
+    // The newer table gives each entry's state and router flag; where the
+    // system lacks it, the old table and its size query.
+    rows.clear();
+    if (ipv4 && !qv::ReadNeighbourTable2(AF_INET, rows))
+        return INetworkServices::ReadNeighbours(rows, ipv4, ipv6);
+    if (ipv6 && !qv::ReadNeighbourTable2(AF_INET6, rows)) {
+        rows.clear();
+        return ERROR_GEN_FAILURE_CODE;
+    }
+    return rows.empty() ? ERROR_NO_DATA_CODE : NO_ERROR_CODE;
+}
+
 bool WindowsNetworkServices::GetIpv6Neighbours(std::vector<qv::Neighbour>& rows)
 {
     rows.clear();

@@ -24,6 +24,7 @@ public:
     {
         qv::AskLanNames(questions, answer);
     }
+    std::uint32_t ReadNeighbours(std::vector<qv::Neighbour>& rows, bool ipv4, bool ipv6) override;
     bool GetIpv6Neighbours(std::vector<qv::Neighbour>& rows) override;
     std::uint32_t QueryNeighbour6(const qv::IpAddress& target, const qv::IpAddress& source,
                                   std::uint8_t mac[6], std::string* detail) override;
