@@ -63,6 +63,9 @@ bool ReadNeighbourTable2(unsigned short family, std::vector<Neighbour>& rows)
     static const std::uint8_t loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& entry = table->Table[i];
+        // The loopback's groups are this machine's own, as Linux leaves out its loopback rows.
+        if (entry.InterfaceLuid.Info.IfType == IF_TYPE_SOFTWARE_LOOPBACK)
+            continue;
         Neighbour row;
         if (entry.Address.si_family == AF_INET6) {
             std::uint8_t addr[16];

@@ -140,6 +140,11 @@ run() {
 table=$(run --list -n)
 printf '%s\n' "$table" | grep -qx "$(printf '10.213.1.50\t10.213.1.50\t00:00:0C:12:34:56\tCisco Systems, Inc\tStatic')" ||
     fail "--list -n lacks the permanent entry with its vendor: $table"
+# The system's state comes with each entry; the loopback's own groups are no neighbours.
+entries=$(run --list --json -4 -n)
+printf '%s' "$entries" | grep -q '"ip":"10.213.1.50"[^}]*"type":"Static"[^}]*"state":"permanent"' ||
+    fail "--list --json lacks the permanent entry's state: $entries"
+printf '%s' "$entries" | grep -q '"interface":"loopback' && fail "--list --json lists the loopback's entries: $entries"
 run --list | grep -q "$(printf '^10.213.1.2\tpeer.quorvane.test\t00:00:0C:AA:BB:02\t')" ||
     fail "--list lacks the peer's name from the namespace's name server"
 [ "$(run --vendor 00:00:0c:12:34:56)" = "Cisco Systems, Inc" ] || fail "--vendor"
