@@ -24,8 +24,10 @@ bool CListModel::Matches(const Line& line) const
         return true;
     for (int column = 0; column < kColumns; ++column) {
         const std::string& cell = Cell(line, column);
-        if (std::search(cell.begin(), cell.end(), folded.begin(), folded.end(),
-                        [](char a, char b) { return FoldAscii(a) == b; }) != cell.end())
+        // Without a letter case plays no part: the library's own search is faster.
+        if (m_filterHasLetter ? std::search(cell.begin(), cell.end(), folded.begin(), folded.end(),
+                                            [](char a, char b) { return FoldAscii(a) == b; }) != cell.end()
+                              : cell.find(folded) != std::string::npos)
             return true;
     }
     return false;
@@ -106,8 +108,12 @@ void CListModel::SetFilter(const std::string& text)
 {
     m_filter = text;
     m_foldedFilter.clear();
-    for (const char c : text)
+    m_filterHasLetter = false;
+    for (const char c : text) {
         m_foldedFilter += FoldAscii(c);
+        m_filterHasLetter =
+            m_filterHasLetter || (m_foldedFilter.back() >= 'a' && m_foldedFilter.back() <= 'z');
+    }
     Show();
 }
 

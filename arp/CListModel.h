@@ -100,6 +100,7 @@ private:
     std::vector<std::size_t> m_shown;
     std::string m_filter;
     std::string m_foldedFilter;
+    bool m_filterHasLetter = false;
     int m_sortColumn = -1;
     bool m_ascending = true;
     std::unordered_map<std::string, Mark> m_marks;

@@ -34,9 +34,11 @@ TEST(CListModel, OrderAndFilterHoldAcrossPassesAndEqualKeysKeepTheTablesOrder)
     model.ClickHeading(0);
     EXPECT_EQ(Column(model, 0), (std::vector<std::string>{"fd00::1", "10.0.0.10", "10.0.0.9", "10.0.0.9"}));
     EXPECT_EQ(Column(model, 2)[2], "02:00:00:00:00:09");
-    // Case-insensitive, within one cell only.
+    // Case-insensitive, within one cell only; anywhere in it.
     model.SetFilter("LOCALLY");
     EXPECT_EQ(model.RowCount(), 3);
+    model.SetFilter("0.9");
+    EXPECT_EQ(model.RowCount(), 2);
     model.SetFilter("lan\tLocally");
     EXPECT_EQ(model.RowCount(), 0);
     model.SetFilter("a.lan");
