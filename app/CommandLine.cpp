@@ -154,8 +154,7 @@ int ListTable(INetworkServices& net, CVendorDatabase& vendors, bool numeric, boo
     // The pool only borrows net: every lookup has ended before it goes.
     CNameResolver names(std::shared_ptr<INetworkServices>(&net, [](INetworkServices*) {}));
     if (!numeric)
-        for (const IpAddress& addr : addresses)
-            names.Request(addr);
+        names.Request(addresses);
     LoadVendors(vendors, err);
     std::vector<ArpRowText> all;
     all.reserve(rows.size());

@@ -95,8 +95,7 @@ int RunPass(CArpRefresher::State& state)
         state.lenders = state.borrowerRow.empty() ? std::vector<std::size_t>() : std::move(lenders);
         state.services.sink->ReplaceRows(std::move(texts));
     }
-    for (const qv::IpAddress& addr : addresses)
-        names.Request(addr);
+    names.Request(addresses);
     return result == NO_ERROR_CODE ? 1 : 0;
 }
 

@@ -321,34 +321,49 @@ void CNameResolver::SetAnswer(Answer answer)
 
 void CNameResolver::Request(const qv::IpAddress& addr)
 {
+    Request(std::vector<qv::IpAddress>{addr});
+}
+
+void CNameResolver::Request(const std::vector<qv::IpAddress>& addresses)
+{
+    // All under one lock: the devices' questions of one pass go out in one
+    // batch, not the first few alone and the rest a batch's wait later.
     std::lock_guard<std::mutex> guard(m_state->lock);
     if (m_state->stopping)
         return;
-    if (const auto it = m_state->known.find(addr);
-        it != m_state->known.end() && Clock::now() - it->second.learned < m_state->refresh)
+    const std::size_t dnsBefore = m_state->queue.size(), lanBefore = m_state->lanQueue.size();
+    std::vector<qv::IpAddress> queued;
+    for (const qv::IpAddress& addr : addresses) {
+        if (const auto it = m_state->known.find(addr);
+            it != m_state->known.end() && Clock::now() - it->second.learned < m_state->refresh)
+            continue;
+        const auto [round, added] = m_state->rounds.try_emplace(addr);
+        if (!added)
+            continue;
+        // NetBIOS names IPv4 hosts only; the round's NetBIOS answer is then none.
+        round->second.left = addr.IsV6() ? 2 : 3;
+        if (addr.IsV6())
+            round->second.result[static_cast<std::size_t>(NameSource::Netbios)] = Lookup::NoName;
+        m_state->queue.push_back({addr, NameSource::Dns});
+        m_state->lanQueue.push_back({addr, NameSource::Mdns});
+        if (!addr.IsV6())
+            m_state->lanQueue.push_back({addr, NameSource::Netbios});
+        queued.push_back(addr);
+    }
+    if (queued.empty())
         return;
-    const auto [round, added] = m_state->rounds.try_emplace(addr);
-    if (!added)
-        return;
-    // NetBIOS names IPv4 hosts only; the round's NetBIOS answer is then none.
-    round->second.left = addr.IsV6() ? 2 : 3;
-    if (addr.IsV6())
-        round->second.result[static_cast<std::size_t>(NameSource::Netbios)] = Lookup::NoName;
-    m_state->queue.push_back({addr, NameSource::Dns});
-    m_state->lanQueue.push_back({addr, NameSource::Mdns});
-    if (!addr.IsV6())
-        m_state->lanQueue.push_back({addr, NameSource::Netbios});
     m_state->StartLan();
     if (m_state->waiting > 0)
-        m_state->work.notify_one();
+        m_state->work.notify_all();
     while (m_state->threads < std::min(EagerThreads(), m_state->maxThreads) &&
            m_state->queue.size() > m_state->waiting && m_state->Spawn()) {
     }
     if (m_state->threads == 0 || !m_state->lanRunning) {
-        // No thread at all: nothing would ever take it.
-        m_state->queue.pop_back();
-        m_state->lanQueue.resize(m_state->lanQueue.size() - (addr.IsV6() ? 1 : 2));
-        m_state->rounds.erase(round);
+        // No thread at all: nothing would ever take them.
+        m_state->queue.resize(std::min(dnsBefore, m_state->queue.size()));
+        m_state->lanQueue.resize(std::min(lanBefore, m_state->lanQueue.size()));
+        for (const qv::IpAddress& addr : queued)
+            m_state->rounds.erase(addr);
         return;
     }
     if (m_state->threads < m_state->maxThreads)

@@ -53,6 +53,8 @@ public:
     // Queues a lookup of addr unless one is already queued or under way, or
     // its name was learned less than the refresh time ago.
     void Request(const qv::IpAddress& addr);
+    // The same for a whole list at once: one batch of the devices' questions.
+    void Request(const std::vector<qv::IpAddress>& addresses);
 
     // What the last answer for addr gave in this run, if any came.
     std::optional<Name> Known(const qv::IpAddress& addr) const;

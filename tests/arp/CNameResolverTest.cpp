@@ -115,10 +115,11 @@ TEST(CNameResolver, EachSourceInItsOrderAndADeviceThatFallsSilentKeepsItsName)
     net->ReleaseResolver();
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
     EXPECT_EQ(answers.Take(), std::vector<std::string>{"10.0.0.1 laptop.lan dns"});
-    for (const qv::IpAddress& addr :
-         {qv::IpAddress(qv::InetAddr("10.0.0.2")), qv::IpAddress(qv::InetAddr("10.0.0.3")), v6})
-        resolver.Request(addr);
+    // A pass's addresses: their devices are asked in one batch.
+    const int batches = net->lanBatches;
+    resolver.Request({qv::IpAddress(qv::InetAddr("10.0.0.2")), qv::IpAddress(qv::InetAddr("10.0.0.3")), v6});
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
+    EXPECT_EQ(net->lanBatches, batches + 1);
     EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.2")),
               (CNameResolver::Name{"phone.local", NameSource::Mdns}));
     EXPECT_EQ(resolver.Known(qv::InetAddr("10.0.0.3")), (CNameResolver::Name{"NAS", NameSource::Netbios}));

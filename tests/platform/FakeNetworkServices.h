@@ -151,8 +151,10 @@ public:
     // What devices call themselves: (address text, source) -> name.
     std::map<std::pair<std::string, qv::NameSource>, std::string> lanNames;
     std::atomic<int> lanLookups{0};
+    std::atomic<int> lanBatches{0};
     void LookupLanNames(const std::vector<LanQuestion>& questions, const LanAnswer& answer) override
     {
+        ++lanBatches;
         for (std::size_t i = 0; i < questions.size(); ++i) {
             ++lanLookups;
             std::unique_lock<std::mutex> guard(m_lock);
