@@ -18,6 +18,14 @@ struct Answers
         std::lock_guard<std::mutex> guard(lock);
         return std::exchange(texts, {});
     }
+    // An answer is delivered a moment after it is known.
+    bool Arrived()
+    {
+        return qv::test::WaitUntil([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return !texts.empty();
+        });
+    }
 };
 
 // Only an answer that changes what a list shows is sent on.
@@ -110,7 +118,7 @@ TEST(CNameResolver, EachSourceInItsOrderAndADeviceThatFallsSilentKeepsItsName)
     // DNS's replaces it.
     net->blockResolver = true;
     resolver.Request(qv::InetAddr("10.0.0.1"));
-    ASSERT_TRUE(qv::test::WaitUntil([&] { return resolver.Known(qv::InetAddr("10.0.0.1")).has_value(); }));
+    ASSERT_TRUE(answers.Arrived());
     EXPECT_EQ(answers.Take(), std::vector<std::string>{"10.0.0.1 laptop.local mdns"});
     net->ReleaseResolver();
     ASSERT_TRUE(resolver.WaitIdle(std::chrono::seconds(10)));
