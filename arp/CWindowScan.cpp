@@ -29,7 +29,8 @@ std::string CWindowScan::Toggle(Hooks hooks)
         Stop();
         return std::string();
     }
-    // The sweeper is made before its thread starts, and the thread ends before it goes.
+    // The last sweep's thread is joined before its sweeper is replaced; the new
+    // sweeper is in place before its thread can call back.
     Stop();
     auto shared = std::make_shared<Hooks>(std::move(hooks));
     CSweeper::Options once;
