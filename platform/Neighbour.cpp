@@ -1,6 +1,5 @@
 #include "platform/Neighbour.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace qv {
